@@ -1,0 +1,31 @@
+# Runs the generators at build time. Every picture, sound and level the game shows
+# comes out of these rules; nothing binary is checked in.
+#
+# Outputs:
+#   ${ZELVORN_GEN_DIR}/embedded_assets.cpp  the lists stored in the program (ilS, ilP, ilD, wl, window art)
+#   ${ZELVORN_DATA_DIR}/*.gp                picture packs
+#   ${ZELVORN_DATA_DIR}/L*.lvl              levels
+set(ZELVORN_EMBEDDED_SOURCES "")
+set(ZELVORN_DATA_OUTPUTS "")
+if(TARGET assetgen)
+  set(ZELVORN_EMBEDDED_SOURCES ${ZELVORN_GEN_DIR}/embedded_assets.cpp)
+  add_custom_command(
+    OUTPUT ${ZELVORN_GEN_DIR}/embedded_assets.cpp ${ZELVORN_GEN_DIR}/assets.stamp
+    COMMAND assetgen --data ${ZELVORN_DATA_DIR} --gen ${ZELVORN_GEN_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${ZELVORN_GEN_DIR}/assets.stamp
+    DEPENDS assetgen
+    COMMENT "Drawing pictures and synthesising sounds"
+    VERBATIM)
+  list(APPEND ZELVORN_DATA_OUTPUTS ${ZELVORN_GEN_DIR}/assets.stamp)
+endif()
+if(TARGET levelgen)
+  add_custom_command(
+    OUTPUT ${ZELVORN_GEN_DIR}/levels.stamp
+    COMMAND levelgen --out ${ZELVORN_DATA_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${ZELVORN_GEN_DIR}/levels.stamp
+    DEPENDS levelgen
+    COMMENT "Building the levels"
+    VERBATIM)
+  list(APPEND ZELVORN_DATA_OUTPUTS ${ZELVORN_GEN_DIR}/levels.stamp)
+endif()
+add_custom_target(zelvorn_data ALL DEPENDS ${ZELVORN_DATA_OUTPUTS})

@@ -1,0 +1,70 @@
+#pragma once
+// The actor base shared by the hero and every monster: position in level pixels,
+// home cell, state, health, the damage kinds that hurt it and its shield; the fades
+// of appearing and dying (advanced by drawing), drawing by state, the damage test and
+// the open-neighbour test.
+#include <cstdint>
+#include <memory>
+
+#include "game/types.h"
+#include "platform/geometry.h"
+
+namespace zv {
+
+class TGame;
+class TSplash;
+
+class TPlayer {
+ public:
+  // Construction is two-phase so that Reset runs as the most derived class's (the
+  // virtual constructor of the original called the virtual Reset): the owner creates
+  // an actor with Create<T>(...), which calls Init after construction.
+  TPlayer(TGame* game, uint8_t sprite);
+  virtual ~TPlayer();
+  TPlayer(const TPlayer&) = delete;
+  TPlayer& operator=(const TPlayer&) = delete;
+
+  template <class T, class... Args>
+  static std::unique_ptr<T> Create(Args&&... args) {
+    auto actor = std::make_unique<T>(std::forward<Args>(args)...);
+    actor->Reset();
+    return actor;
+  }
+
+  TGame* Game;
+  TPoint Home{};  // X = column, Y = row
+  int32_t X = 0;
+  int32_t Y = 0;
+  int16_t Fade = 0;
+  uint8_t Sprite = 0;
+  bool Visible = false;
+  TPlayerState State = psNone;
+  bool Blocked = false;
+  int8_t Health = 0;
+  TDamageSet Vulnerable = kAllDamage;
+  bool Shielded = false;
+  std::unique_ptr<TSplash> Shield;
+
+  virtual bool IsHero() const { return false; }
+
+  virtual void SetState(TPlayerState newState);
+  virtual void Think(int32_t lag);
+  virtual void Draw(int32_t lag);
+  virtual bool Hit(TDamageKind kind, int32_t px, int32_t py, int32_t radius, uint8_t damage);
+  virtual void Reset();
+
+  bool CanMove(TPlayerState dir, int32_t row, int32_t col) const;
+  float Distance(int32_t px, int32_t py) const;
+  void PlaceAt(int32_t row, int32_t col);
+  void SetHome(int32_t row, int32_t col);
+  void SetHealth(int8_t value);
+  void SetShield(bool on);
+  void TickShield();
+
+ protected:
+  // Culling and the screen position shared by every drawing actor; false when the
+  // actor is not drawn this frame.
+  bool ScreenPos(int32_t& sx, int32_t& sy) const;
+};
+
+}  // namespace zv

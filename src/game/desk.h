@@ -1,0 +1,15 @@
+#pragma once
+// The status panel over the top of the play field: level, keys left, lives, bullets.
+namespace zv {
+
+class TGame;
+
+class TDesk {
+ public:
+  explicit TDesk(TGame* game) : Game(game) {}
+  TGame* Game;
+  void Think() {}
+  void Draw();
+};
+
+}  // namespace zv

@@ -1,0 +1,120 @@
+#pragma once
+// The game object: owns the level and every actor container, holds lives, level
+// number and scores, loads levels and the continue file, runs the think and draw
+// passes in their fixed order, and switches sound.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/random.h"
+#include "game/types.h"
+#include "platform/geometry.h"
+
+namespace zv {
+
+class TDXDraw;
+class TInput;
+class TImageList;
+class TSoundDevice;
+class TWaveList;
+class TLevel;
+class TPlayerM;
+class TBad;
+class TBomb;
+class TGun;
+class TDesk;
+
+// The main window's components the game object works with (not owned).
+struct TGameComponents {
+  TDXDraw* dxd = nullptr;
+  TInput* dxi = nullptr;
+  TImageList* ilS = nullptr;
+  TImageList* ilB = nullptr;
+  TImageList* ilP = nullptr;
+  TImageList* ilD = nullptr;
+  TImageList* ilM = nullptr;
+  TImageList* ilM1 = nullptr;
+  TSoundDevice* dxs = nullptr;
+  TWaveList* wl = nullptr;
+};
+
+// Where the game's files live: DataDir holds levels and packs, HomeDir the continue
+// and score files. Both end in '/'.
+struct TGamePaths {
+  std::string DataDir;
+  std::string HomeDir;
+};
+
+class TGame {
+ public:
+  TGame(const TGameComponents& components, const TGamePaths& paths);
+  ~TGame();
+  TGame(const TGame&) = delete;
+  TGame& operator=(const TGame&) = delete;
+
+  // Owned parts, in creation order.
+  std::unique_ptr<TLevel> Level;
+  std::unique_ptr<TPlayerM> Hero;
+  std::unique_ptr<TBad> Bad;
+  std::unique_ptr<TBomb> Bomb;
+  std::unique_ptr<TGun> Gun;
+  std::unique_ptr<TDesk> Desk;
+
+  int8_t Lives = 0;
+  int32_t LevelNo = 0;
+  int32_t Dots = 0;
+  int32_t Spent = 0;
+  int32_t StartCol = 0, StartRow = 0;
+  int32_t ExitCol = 0, ExitRow = 0;
+  uint8_t KeysLeft = 0;
+  bool LevelDone = false;
+  int16_t KillBase = 0;
+
+  TDXDraw* dxd;
+  TImageList *ilS, *ilB, *ilP, *ilM, *ilM1, *ilD;
+  TInput* dxi;
+  TSoundDevice* dxs;
+  TWaveList* wl;
+
+  bool SoundOn = false;
+  std::string DataDir;
+  std::string HomeDir;
+  int32_t TotalEaten = 0;
+  int32_t TotalSpent = 0;
+  int32_t TotalKills = 0;
+
+  // The shared generator of all game code (seeded with N x N when level N loads).
+  TRandom Rand;
+  int32_t Random(int32_t n) { return Rand.Random(n); }
+
+  void NewGame();
+  // Loads level N. A missing file changes nothing. A damaged file or background pack
+  // throws TDataError and changes nothing.
+  void LoadLevel(int32_t n);
+  bool LevelExists(int32_t n) const;
+  std::string LevelFileName(int32_t n) const;
+  std::string BackgroundFileName(int32_t n) const;
+  std::string ContinueFileName() const;
+  // Writes the continue file atomically; throws TWriteError and leaves the old one.
+  void SaveContinue();
+  // Reads the continue file when it exists; throws TDataError (nothing changed) when bad.
+  void LoadContinue();
+  void EnterScreen();
+
+  void Think(int32_t lag);
+  void Draw(int32_t lag);
+
+  int16_t Kills() const;
+  int32_t LevelScore() const;
+  void BankLevel();
+  int32_t FinalScore() const;
+
+  void SetSound(bool on);
+  void PlaySound(int32_t n, bool wait = false);
+};
+
+// Continue file: 11 bytes as always written, then the full 32-bit totals.
+constexpr size_t kContinueShort = 11;
+constexpr size_t kContinueLong = 23;
+
+}  // namespace zv

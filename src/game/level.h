@@ -1,0 +1,68 @@
+#pragma once
+// The level grid: 101 rows of 141 cells, the view of the current screen, and the cell
+// queries and mutations that the other parts share. Every cell access goes through
+// CellAt/IsInside: a cell beyond the border reads as a solid wall and is never written.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/types.h"
+#include "platform/geometry.h"
+
+namespace zv {
+
+class TGame;
+
+// A level file read and checked completely, not yet applied to the game.
+struct TLevelFile {
+  int32_t Number = 0;
+  std::vector<TCell> Cells;         // kLevelRows * kLevelCols
+  std::vector<TMonsterRec> Monsters;  // every record, unknown codes included (skipped at creation)
+};
+
+// Parses a level file's bytes (compressed). Throws TDataError naming `fileName` for
+// anything malformed: bad zlib data, a grid cut short, a monster count beyond the data,
+// trailing bytes, a home cell outside the grid, a cluster of more than 16 parts.
+TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& fileName);
+// Upper bound of a level file's decompressed size (header, grid, count, 65535 records).
+constexpr size_t kMaxLevelPayload = 4 + kGridBytes + 2 + 65535u * sizeof(TMonsterRec);
+
+class TLevel {
+ public:
+  explicit TLevel(TGame* game) : Game(game) {}
+
+  TGame* Game;
+  std::array<TCell, kLevelRows * kLevelCols> Cells{};
+  TCellRect View{};
+
+  static bool IsInside(int32_t row, int32_t col) {
+    return row >= 0 && row < kLevelRows && col >= 0 && col < kLevelCols;
+  }
+  // The cell at (row, col); outside the grid a solid wall (a shared read-only cell).
+  const TCell& CellAt(int32_t row, int32_t col) const;
+  // Writable cell, or nullptr outside the grid.
+  TCell* MutableCell(int32_t row, int32_t col);
+  uint8_t WallAt(int32_t row, int32_t col) const { return CellAt(row, col).Wall; }
+
+  // Reads a level file if it carries `number`: false (nothing changed) for another
+  // number; TDataError (nothing changed) for a bad file. On success the grid and the
+  // monster roster are replaced.
+  bool LoadFromFile(const std::string& fileName, int32_t number);
+  // Applies a checked file: grid and roster.
+  void Apply(const TLevelFile& file);
+
+  int32_t CountKeys() const;
+  TPoint FindEntrance() const;  // (column, row); (1, 1) if none
+  TPoint FindExit() const;
+  void ClearCell(int32_t row, int32_t col, int32_t layer);
+  void CrackWall(int32_t row, int32_t col);
+  void SetView(uint8_t screen);
+  void Draw();
+
+ private:
+  TPoint FindGate(uint8_t var) const;
+};
+
+}  // namespace zv

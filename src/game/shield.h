@@ -1,0 +1,31 @@
+#pragma once
+// The sparkle effect of a shield: five twinkling sparkles around the actor. It also
+// carries the shield's remaining time, which only its owner counts down.
+#include <array>
+#include <cstdint>
+
+namespace zv {
+
+class TGame;
+
+struct TSparkRec {
+  int32_t DX = 0;
+  int32_t DY = 0;
+  int8_t Phase = 0;
+  int8_t Step = 0;
+  int8_t Delay = 0;
+};
+
+class TSplash {
+ public:
+  TSplash(TGame* game, uint8_t picture) : Game(game), Picture(picture) {}
+  TGame* Game;
+  uint8_t Picture;
+  int16_t Life = 0;
+  std::array<TSparkRec, 5> Sparks{};
+
+  void Start(int16_t life);
+  void Draw(int32_t x, int32_t y);
+};
+
+}  // namespace zv

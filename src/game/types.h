@@ -1,0 +1,113 @@
+#pragma once
+// Shared game types: the grid cell, actor states, damage kinds and the behaviour
+// record of the level file's monster section.
+#include <cstdint>
+#include <type_traits>
+
+namespace zv {
+
+// Level geometry.
+constexpr int32_t kLevelCols = 141;
+constexpr int32_t kLevelRows = 101;
+constexpr int32_t kCellSize = 48;
+constexpr int32_t kScreenCols = 14;  // a screen's view spans 15 columns, sharing its borders
+constexpr int32_t kScreenRows = 10;
+
+#pragma pack(push, 1)
+// One grid cell: three layers of kind, variant and 16-bit counter. Same layout in
+// memory and in level files (little-endian).
+struct TCell {
+  uint8_t Ground;
+  uint8_t GroundVar;
+  uint16_t GroundTick;
+  uint8_t Item;
+  uint8_t ItemVar;
+  uint16_t ItemTick;
+  uint8_t Wall;
+  uint8_t WallVar;
+  uint16_t WallTick;
+};
+#pragma pack(pop)
+static_assert(sizeof(TCell) == 12 && std::is_trivially_copyable_v<TCell>);
+
+constexpr int32_t kGridBytes = kLevelRows * kLevelCols * static_cast<int32_t>(sizeof(TCell));  // 170892
+
+// Item kinds of the item layer.
+enum : uint8_t {
+  itNone = 0, itGate = 1 /* entrance (ItemVar 0) or exit (ItemVar 1) */, itDot = 2, itKey = 4,
+  itBlastPower = 5, itShield = 6, itGun2 = 7, itGun3 = 8, itGun4 = 9, itRange = 10,
+  itSpreadForward = 11, itSpreadBack = 12, itSpreadAll = 13, itLife = 14,
+};
+// Wall kinds of the wall layer.
+enum : uint8_t { wkNone = 0, wkSolid = 1, wkBreakable = 2 };
+
+// Actor states; 3-6 are also the direction codes of the whole game.
+enum TPlayerState : uint8_t {
+  psNone = 0, psAppear = 1, psStop = 2, psUp = 3, psRight = 4, psDown = 5, psLeft = 6, psDying = 7, psDead = 8,
+};
+constexpr bool IsDirection(TPlayerState s) { return s >= psUp && s <= psLeft; }
+constexpr TPlayerState Reverse(TPlayerState s) {
+  switch (s) {
+    case psUp: return psDown;
+    case psDown: return psUp;
+    case psLeft: return psRight;
+    case psRight: return psLeft;
+    default: return s;
+  }
+}
+// Clockwise turn used by spinning monsters and bursting clusters.
+constexpr TPlayerState Clockwise(TPlayerState s) {
+  switch (s) {
+    case psStop: return psUp;
+    case psUp: return psRight;
+    case psRight: return psDown;
+    case psDown: return psLeft;
+    case psLeft: return psUp;
+    default: return s;
+  }
+}
+// Cell step of a direction: (dcol, drow).
+constexpr int32_t DirDX(TPlayerState s) { return s == psRight ? 1 : s == psLeft ? -1 : 0; }
+constexpr int32_t DirDY(TPlayerState s) { return s == psDown ? 1 : s == psUp ? -1 : 0; }
+
+enum TDamageKind : uint8_t { dkShot = 0, dkBlast = 1, dkContact = 2 };
+using TDamageSet = uint8_t;  // bit n set = kind n hurts
+constexpr TDamageSet DamageBit(TDamageKind k) { return static_cast<TDamageSet>(1u << k); }
+constexpr TDamageSet kAllDamage = DamageBit(dkShot) | DamageBit(dkBlast) | DamageBit(dkContact);
+
+#pragma pack(push, 1)
+// Behaviour record: a far half, a near half and the radius that switches between them.
+struct TBehaviour {
+  uint8_t Near;       // runtime flag, zeroed at load
+  uint8_t Reserved1;
+  uint8_t FarMode;
+  uint8_t Reserved2;
+  int16_t FarParam;
+  int16_t FarCount;
+  uint8_t FarArg1;
+  uint8_t FarArg2;
+  uint16_t Radius;
+  uint8_t NearMode;
+  uint8_t Reserved3;
+  int16_t NearParam;
+  int16_t NearCount;
+  uint8_t NearArg1;
+  uint8_t NearArg2;
+};
+// One record of the monster section: 72 bytes.
+struct TMonsterRec {
+  int32_t Col;
+  int32_t Row;
+  int32_t Code;
+  TBehaviour Move;
+  TBehaviour Shot;
+  TBehaviour Trap;
+};
+#pragma pack(pop)
+static_assert(sizeof(TBehaviour) == 20 && sizeof(TMonsterRec) == 72);
+
+// Monster class codes of the level file.
+constexpr int32_t kMonsterCodes = 10;
+constexpr int32_t kMaxClusterParts = 16;
+
+}  // namespace zv

@@ -1,0 +1,62 @@
+#pragma once
+// Image lists: ordered picture items, each cut into equal patterns, drawn onto the
+// surface colour-keyed or alpha-blended. Every drawing is clipped to the surface; an
+// item or pattern index that does not exist draws nothing.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/surface.h"
+
+namespace zv {
+
+struct TImageItem {
+  std::string Name;
+  int32_t PatternWidth = 0;   // 0 and 0: the whole picture is one pattern
+  int32_t PatternHeight = 0;
+  bool Transparent = false;
+  TRgb TransparentColor{};    // compared as RGB565
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<uint16_t> Pixels;  // RGB565, row-major, Width x Height
+
+  int32_t CellWidth() const { return PatternWidth > 0 ? PatternWidth : Width; }
+  int32_t CellHeight() const { return PatternHeight > 0 ? PatternHeight : Height; }
+  // Patterns are cut left to right, then top to bottom.
+  int32_t PatternCount() const;
+  bool operator==(const TImageItem&) const = default;
+};
+
+class TImageList {
+ public:
+  TImageList(std::string name, TSurface* surface) : ListName(std::move(name)), Surface(surface) {}
+
+  const std::string& Name() const { return ListName; }
+  int Count() const { return static_cast<int>(Items.size()); }
+  const TImageItem& Item(int i) const { return Items[static_cast<size_t>(i)]; }
+  const std::vector<TImageItem>& AllItems() const { return Items; }
+
+  void Clear() { Items.clear(); }
+  void Add(TImageItem item) { Items.push_back(std::move(item)); }
+  void Assign(std::vector<TImageItem> items) { Items = std::move(items); }
+
+  // Replaces all items with those of a picture pack. The pack is read and checked
+  // completely first: on a bad or missing file TDataError is thrown and the list is unchanged.
+  void LoadFromFile(const std::string& path);
+
+  // Pattern `pattern` of item `item` with its top-left corner at (x, y), colour-keyed
+  // when the item is transparent.
+  void Draw(int item, int pattern, int x, int y) const;
+  // The pattern scaled into `rect` and blended over the surface with weight alpha/255.
+  // Alpha outside 0-255 is clamped.
+  void DrawAlpha(int item, int pattern, const TRect& rect, int alpha) const;
+
+ private:
+  std::string ListName;
+  TSurface* Surface;
+  std::vector<TImageItem> Items;
+};
+
+}  // namespace zv

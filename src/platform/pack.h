@@ -1,0 +1,25 @@
+#pragma once
+// Picture packs (DATA/*.gp): an ordered collection of picture items in one zlib
+// stream. The layout is written down in docs/formats.md.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/image_list.h"
+
+namespace zv {
+
+// Largest picture side and total pixel count a pack may declare; checked before
+// anything is allocated.
+constexpr int32_t kPackMaxSide = 4096;
+constexpr uint64_t kPackMaxPixels = 16u * 1024u * 1024u;
+constexpr uint32_t kPackMaxItems = 256;
+
+std::vector<uint8_t> WritePack(const std::vector<TImageItem>& items);
+// Parses the compressed bytes of a pack; every field is validated. `fileName` names the
+// file in errors (TDataError).
+std::vector<TImageItem> ReadPack(std::span<const uint8_t> file, const std::string& fileName);
+std::vector<TImageItem> ReadPackFile(const std::string& path);
+
+}  // namespace zv

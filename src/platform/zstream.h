@@ -1,0 +1,19 @@
+#pragma once
+// Whole-stream zlib (RFC 1950) helpers. Inflate verifies the stream end and the
+// checksum and refuses trailing bytes and output beyond `maxOut`.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+// Throws TDataError naming `fileName` when the data is not one complete, intact zlib
+// stream or inflates to more than maxOut bytes.
+std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t maxOut, const std::string& fileName);
+// Inflates only as much as is needed for the first `want` bytes (or fewer at the end
+// of the stream); no checksum is verified. Used for cheap peeks such as a level's number.
+std::vector<uint8_t> InflatePrefix(std::span<const uint8_t> in, size_t want);
+std::vector<uint8_t> Deflate(std::span<const uint8_t> in, int level);
+
+}  // namespace zv

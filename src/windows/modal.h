@@ -1,0 +1,42 @@
+#pragma once
+// The small windows shown modally above the game surface. While one is open it takes
+// the keys and typed text; frames go on behind it and it is drawn over each of them.
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+class TSurface;
+
+enum TModalResult : uint8_t { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+class TModalWindow {
+ public:
+  virtual ~TModalWindow() = default;
+  virtual void FormShow() {}
+  virtual void KeyDown(uint8_t vk) = 0;
+  // UTF-8 text typed by the player.
+  virtual void TextInput(const std::string&) {}
+  // Losing activation (focus) closes both windows.
+  virtual void FormDeactivate() { Close(mrCancel); }
+  virtual void Draw(TSurface& surface) = 0;
+  // Sets the result and runs the window's closing algorithm once.
+  void Close(TModalResult result) {
+    if (Closed) return;
+    ModalResult = result;
+    Closed = true;
+    FormClose();
+  }
+  bool IsClosed() const { return Closed; }
+  TModalResult Result() const { return ModalResult; }
+  int32_t Left = 0, Top = 0;  // position on the surface
+
+ protected:
+  virtual void FormClose() {}
+
+ private:
+  bool Closed = false;
+  TModalResult ModalResult = mrNone;
+};
+
+}  // namespace zv
