@@ -22,8 +22,9 @@ class TPlayerB : public TPlayer {
   int32_t Code = 0;  // class code of the level file
 
  protected:
-  // Walking frame step, steps 1-3: false when the monster does nothing this frame.
-  bool Awake();
+  // Walking frame step, steps 1-3 (runs the base Think): false when the monster does
+  // nothing more this frame.
+  bool Awake(int32_t lag);
   void DecrementMove();
   void Walk();  // steps 6-7
   void ChooseWay(int32_t row, int32_t col, float dist);
