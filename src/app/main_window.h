@@ -83,6 +83,7 @@ class TfmZVMain {
 
   TDisplay* DisplayDoor;
   TShell* ShellDoor;
+  TGamePaths Paths;
   bool Closing = false;
   bool IsActive = true;
   std::vector<std::string> ErrorLog;

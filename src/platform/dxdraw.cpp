@@ -21,7 +21,13 @@ void TDXTimer::Restart(uint64_t nowMs) {
 }
 
 int TDXTimer::Due(uint64_t nowMs) {
-  if (!Enabled || nowMs < Origin) return 0;
+  if (!On) return 0;
+  if (PendingRestart) {
+    Restart(nowMs);
+    PendingRestart = false;
+    return 0;
+  }
+  if (nowMs < Origin) return 0;
   const uint64_t period = (nowMs - Origin) / Interval;
   if (period <= LastPeriod) return 0;
   const uint64_t lag = period - LastPeriod;

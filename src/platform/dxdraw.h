@@ -46,7 +46,13 @@ class TDXDraw {
 class TDXTimer {
  public:
   static constexpr int Interval = 33;
-  bool Enabled = false;
+  bool Enabled() const { return On; }
+  // Switching on starts a fresh origin at the next Due(): time spent switched off
+  // (e.g. while the display is being switched) is not counted as lag.
+  void SetEnabled(bool on) {
+    if (on && !On) PendingRestart = true;
+    On = on;
+  }
   // Given the milliseconds since the origin, returns the lag count of a frame that is
   // due now, or 0 when none is.
   int Due(uint64_t nowMs);
@@ -55,6 +61,8 @@ class TDXTimer {
   void Restart(uint64_t nowMs);
 
  private:
+  bool On = false;
+  bool PendingRestart = false;
   uint64_t LastPeriod = 0;
   uint64_t Origin = 0;
 };
