@@ -183,9 +183,11 @@ TEST_F(GameTest, AMissingBackgroundPackIsRefusedBeforeAnythingChanges) {
   F.Game->NewGame();
   Install(Sample(2));
   std::filesystem::remove(F.Game->BackgroundFileName(2));
+  const uint32_t seed = F.Game->Rand.RandSeed;
   EXPECT_THROW(F.Game->LoadLevel(2), TDataError);
   EXPECT_EQ(F.Game->LevelNo, 1);
-  EXPECT_EQ(F.Game->Rand.RandSeed == 4u, false);
+  EXPECT_EQ(F.Game->Rand.RandSeed, seed);
+  EXPECT_EQ(F.Game->Bad->Count(), 2);
 }
 
 TEST_F(GameTest, ScoringAndBanking) {
