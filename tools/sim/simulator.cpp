@@ -179,7 +179,7 @@ void TSimulator::RunFrame() {
   if (!Window->CloseRequested()) {
     ApplyInput(lag);
     // The frame timer fires only while the window is active and the surface is up.
-    if (!Window->CloseRequested() && Window->Active() && Window->dxt.Enabled) {
+    if (!Window->CloseRequested() && Window->Active() && Window->dxt.Enabled()) {
       Window->dxtTimer(lag);
       LastRan = true;
     }
