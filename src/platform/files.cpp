@@ -86,4 +86,22 @@ void WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes)
   }
 }
 
+std::string MoveAside(const std::string& path) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::string to = path + ".bad" + (i == 0 ? std::string() : std::to_string(i));
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) continue;  // never replace an earlier one
+    // link + unlink rather than rename: refuses to replace a file that appeared meanwhile.
+    if (::link(path.c_str(), to.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return to;
+    }
+    if (errno == EEXIST) continue;
+    // File systems without hard links: a plain rename, the name was free a moment ago.
+    if (::rename(path.c_str(), to.c_str()) == 0) return to;
+    return {};
+  }
+  return {};
+}
+
 }  // namespace zv

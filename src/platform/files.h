@@ -15,5 +15,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
 void WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
 // Folder part of a path, with its trailing '/', or "" when there is none.
 std::string DirectoryOf(const std::string& path);
+// Renames a damaged file out of the way, never over another file: path + ".bad", or
+// ".bad1", ".bad2" ... when that is taken. Returns the new name, or "" when it failed.
+std::string MoveAside(const std::string& path);
 
 }  // namespace zv
