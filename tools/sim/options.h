@@ -1,0 +1,45 @@
+#pragma once
+// Command line of zelvorn-sim. Parsing is kept apart from running so tests can check it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv::sim {
+
+struct TFrameFile {
+  int64_t Frame = 0;
+  std::string Path;
+};
+
+struct TCellRef {
+  int32_t Row = 0;
+  int32_t Col = 0;
+};
+
+struct TCommandLine {
+  std::string DataDir;   // as given, or the default
+  std::string HomeDir = ".";
+  int64_t Frames = -1;   // -1: enough for the script and every --shot/--draws
+  std::string InputFile;
+  int32_t Lag = 1;
+  int32_t PlayLevel = 0;  // 0: start as the real program does
+  bool NoSoundDevice = false;
+  std::string StateFile;
+  std::string TraceFile;
+  std::vector<TFrameFile> Shots;
+  std::vector<TFrameFile> Draws;
+  std::vector<TCellRef> Cells;
+  bool HasScramble = false;
+  std::string ScrambleText;
+  bool Help = false;
+};
+
+struct TCommandLineResult {
+  TCommandLine Line;
+  std::string Error;  // empty when the command line is good
+};
+
+TCommandLineResult ParseCommandLine(const std::vector<std::string>& args, const std::string& defaultDataDir);
+std::string HelpText(const std::string& defaultDataDir);
+
+}  // namespace zv::sim

@@ -1,0 +1,350 @@
+#include "sim/simulator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "game/bombs.h"
+#include "game/game.h"
+#include "game/gun.h"
+#include "game/hero.h"
+#include "game/level.h"
+#include "game/monsters.h"
+#include "game/shield.h"
+#include "sim/json.h"
+#include "menu/menu.h"
+#include "menu/score.h"
+#include "platform/errors.h"
+#include "platform/png_writer.h"
+
+namespace zv::sim {
+
+namespace {
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty()) return "./";
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+void WriteBehaviour(TJsonWriter& w, std::string_view name, const TBehaviour& b) {
+  w.Key(name).BeginObject();
+  w.Field("Near", b.Near).Field("FarMode", b.FarMode).Field("FarParam", b.FarParam).Field("FarCount", b.FarCount);
+  w.Field("FarArg1", b.FarArg1).Field("FarArg2", b.FarArg2).Field("Radius", b.Radius);
+  w.Field("NearMode", b.NearMode).Field("NearParam", b.NearParam).Field("NearCount", b.NearCount);
+  w.Field("NearArg1", b.NearArg1).Field("NearArg2", b.NearArg2);
+  w.EndObject();
+}
+
+// The fields every actor has, hero and monsters alike.
+void WriteActorFields(TJsonWriter& w, const TPlayer& a) {
+  w.Key("Home").BeginObject().Field("X", a.Home.X).Field("Y", a.Home.Y).EndObject();
+  w.Field("X", a.X).Field("Y", a.Y).Field("Fade", a.Fade).Field("Sprite", a.Sprite).Field("Visible", a.Visible);
+  w.Field("State", a.State).Field("Blocked", a.Blocked).Field("Health", a.Health);
+  w.Field("Vulnerable", a.Vulnerable).Field("Shielded", a.Shielded);
+  w.Field("ShieldLife", a.Shield ? a.Shield->Life : int16_t{0});
+}
+
+}  // namespace
+
+void TJsonDrawLog::LogDraw(std::string_view list, int item, int pattern, int x, int y) {
+  TJsonWriter w;
+  w.BeginObject().Field("op", "draw").Field("list", list).Field("item", item).Field("pattern", pattern);
+  w.Field("x", x).Field("y", y).EndObject();
+  Lines += w.Text();
+  Lines += '\n';
+}
+
+void TJsonDrawLog::LogAlpha(std::string_view list, int item, int pattern, const TRect& rect, int alpha) {
+  TJsonWriter w;
+  w.BeginObject().Field("op", "alpha").Field("list", list).Field("item", item).Field("pattern", pattern);
+  w.Key("rect").BeginArray().Int(rect.Left).Int(rect.Top).Int(rect.Right).Int(rect.Bottom).EndArray();
+  w.Field("alpha", alpha).EndObject();
+  Lines += w.Text();
+  Lines += '\n';
+}
+
+void TJsonDrawLog::LogClear() { Lines += "{\"op\":\"clear\"}\n"; }
+
+uint64_t GridHash(const TLevel& level) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  const auto add = [&h](uint8_t b) {
+    h ^= b;
+    h *= 0x100000001b3ull;
+  };
+  const auto add16 = [&add](uint16_t v) {
+    add(static_cast<uint8_t>(v & 0xFF));
+    add(static_cast<uint8_t>(v >> 8));
+  };
+  for (const TCell& c : level.Cells) {
+    add(c.Ground), add(c.GroundVar), add16(c.GroundTick);
+    add(c.Item), add(c.ItemVar), add16(c.ItemTick);
+    add(c.Wall), add(c.WallVar), add16(c.WallTick);
+  }
+  return h;
+}
+
+TSimulator::TSimulator(const TSimOptions& options) : Options(options) {
+  SoundDevice.FailInit = options.NoSoundDevice;
+  TMainWindowServices services;
+  services.Display = nullptr;
+  services.Sound = &SoundDevice;
+  services.Shell = &ShellDoor;
+  services.Paths.DataDir = WithSlash(options.DataDir);
+  services.Paths.HomeDir = WithSlash(options.HomeDir);
+  Window = std::make_unique<TfmZVMain>(services);
+
+  if (options.PlayLevel > 0) {
+    TGame& game = *Window->Game;
+    if (!game.LevelExists(options.PlayLevel))
+      throw TDataError(game.LevelFileName(options.PlayLevel),
+                       "no level " + std::to_string(options.PlayLevel) + " here (missing, or it holds another level)");
+    // As a new game from the main menu leaves things: the menu on msNewGame, then
+    // the main window's NewGame and play mode.
+    Window->Menu->SetMenuState(msNewGame);
+    game.NewGame();
+    if (options.PlayLevel != 1) game.LoadLevel(options.PlayLevel);
+    Window->Mode = 2;
+  }
+
+  for (const TKeyHold& h : Options.Script.Holds)
+    for (uint8_t vk : h.Keys) {
+      KeyChanges.push_back({h.First, vk, +1});
+      KeyChanges.push_back({h.Last + 1, vk, -1});
+    }
+  std::stable_sort(KeyChanges.begin(), KeyChanges.end(),
+                   [](const TKeyChange& a, const TKeyChange& b) { return a.Frame < b.Frame; });
+  for (const TScriptEvent& e : Options.Script.Events) Events.push_back(&e);
+  std::stable_sort(Events.begin(), Events.end(),
+                   [](const TScriptEvent* a, const TScriptEvent* b) { return a->Frame < b->Frame; });
+}
+
+TSimulator::~TSimulator() = default;
+
+void TSimulator::HoldKey(uint8_t vk, bool down) { CallerHeld[vk] = down; }
+
+void TSimulator::TapKey(uint8_t vk) { CallerTapped[vk] = true; }
+
+void TSimulator::SetFocus(bool on) {
+  if (on == Window->Active()) return;
+  Window->FocusChanged(on);
+  if (!on) {
+    // The platform lets go of every key when the window loses the focus.
+    Window->dxi.ReleaseAll();
+    WindowDown.fill(false);
+  }
+}
+
+void TSimulator::ApplyInput(int32_t& lag) {
+  const int64_t f = FrameNo;
+  for (size_t i = NextEvent; i < Events.size() && Events[i]->Frame <= f; ++i)
+    if (Events[i]->Kind == TScriptEventKind::Focus) SetFocus(Events[i]->FocusOn);
+
+  Touched.clear();
+  for (; NextKeyChange < KeyChanges.size() && KeyChanges[NextKeyChange].Frame <= f; ++NextKeyChange) {
+    const TKeyChange& c = KeyChanges[NextKeyChange];
+    ScriptHeld[c.Vk] += c.Delta;
+    Touched.push_back(c.Vk);
+  }
+
+  if (Window->Active()) {
+    const auto wanted = [this](int vk) { return ScriptHeld[vk] > 0 || CallerHeld[vk] || CallerTapped[vk]; };
+    for (int vk = 1; vk < 256; ++vk)
+      if (WindowDown[vk] && !wanted(vk)) {
+        Window->dxi.SetKey(static_cast<uint8_t>(vk), false);
+        WindowDown[vk] = false;
+      }
+    const auto press = [&](int vk) {
+      if (vk == 0 || WindowDown[vk] || !wanted(vk)) return;
+      WindowDown[vk] = true;
+      Window->dxi.SetKey(static_cast<uint8_t>(vk), true);
+      Window->FormKeyDown(static_cast<uint8_t>(vk));
+    };
+    for (uint8_t vk : Touched) press(vk);  // script order first
+    for (int vk = 1; vk < 256; ++vk) press(vk);
+  }
+  CallerTapped.fill(false);
+
+  for (; NextEvent < Events.size() && Events[NextEvent]->Frame <= f; ++NextEvent) {
+    const TScriptEvent& e = *Events[NextEvent];
+    if (e.Kind == TScriptEventKind::Lag) lag = e.Lag;
+    else if (e.Kind == TScriptEventKind::Text && Window->Active()) Window->TextInput(e.Text);
+  }
+}
+
+void TSimulator::RunFrame() {
+  SoundMark = SoundDevice.Started.size();
+  int32_t lag = Options.Lag;
+  LastRan = false;
+  if (!Window->CloseRequested()) {
+    ApplyInput(lag);
+    // The frame timer fires only while the window is active and the surface is up.
+    if (!Window->CloseRequested() && Window->Active() && Window->dxt.Enabled()) {
+      Window->dxtTimer(lag);
+      LastRan = true;
+    }
+  }
+  LastSounds.assign(SoundDevice.Started.begin() + static_cast<std::ptrdiff_t>(SoundMark), SoundDevice.Started.end());
+  ++FrameNo;
+}
+
+void TSimulator::RunFrames(int64_t count) {
+  for (int64_t i = 0; i < count; ++i) RunFrame();
+}
+
+std::string TSimulator::ModalKind() const {
+  const TModalWindow* modal = Window->Modal.get();
+  if (!modal || modal->IsClosed()) return "none";
+  // The name window is open exactly while the menu waits in msNameEntry; the
+  // top-ten window opens over msMain.
+  return Window->Menu && Window->Menu->MenuState == msNameEntry ? "name" : "top10";
+}
+
+const uint16_t* TSimulator::ScreenPixels() {
+  if (!Screen) Screen = std::make_unique<TSurface>();
+  std::memcpy(Screen->Pixels(), Window->dxd.Surface.Pixels(), sizeof(uint16_t) * TSurface::Width * TSurface::Height);
+  if (Window->Modal && !Window->Modal->IsClosed()) Window->Modal->Draw(*Screen);
+  return Screen->Pixels();
+}
+
+void TSimulator::WriteShot(const std::string& path) {
+  WritePng565(path, ScreenPixels(), TSurface::Width, TSurface::Height, TSurface::Width);
+}
+
+std::string TSimulator::StateJson() const {
+  const TfmZVMain& m = *Window;
+  const TGame& g = *m.Game;
+  TJsonWriter w(true);
+  w.BeginObject();
+  w.Field("Frames", FrameNo).Field("Closed", m.CloseRequested()).Field("Active", m.Active());
+  w.Field("Mode", m.Mode);
+  if (m.Menu) {
+    w.Field("MenuState", m.Menu->MenuState).Field("Page", m.Menu->Page).Field("Counter", m.Menu->Counter);
+    w.Field("KeyDelay", m.Menu->KeyDelay).Field("CanResume", m.Menu->CanResume);
+  }
+  w.Field("PlayerName", m.PlayerName);
+  w.Field("LevelNo", g.LevelNo).Field("Lives", g.Lives).Field("Dots", g.Dots).Field("Spent", g.Spent);
+  w.Field("StartCol", g.StartCol).Field("StartRow", g.StartRow).Field("ExitCol", g.ExitCol).Field("ExitRow", g.ExitRow);
+  w.Field("KeysLeft", g.KeysLeft).Field("LevelDone", g.LevelDone).Field("KillBase", g.KillBase);
+  w.Field("Kills", g.Kills()).Field("TotalEaten", g.TotalEaten).Field("TotalSpent", g.TotalSpent);
+  w.Field("TotalKills", g.TotalKills).Field("LevelScore", g.LevelScore()).Field("FinalScore", g.FinalScore());
+  w.Field("SoundOn", g.SoundOn).Field("RandSeed", g.Rand.RandSeed);
+
+  if (g.Level) {
+    const TCellRect& v = g.Level->View;
+    w.Key("View").BeginObject().Field("Left", v.Left).Field("Top", v.Top).Field("Right", v.Right);
+    w.Field("Bottom", v.Bottom).EndObject();
+  }
+
+  if (g.Hero) {
+    const TPlayerM& h = *g.Hero;
+    w.Key("Hero").BeginObject();
+    WriteActorFields(w, h);
+    w.Field("Wanted", h.Wanted).Field("Speed", h.Speed).Field("Hold", h.Hold).Field("BombPower", h.BombPower);
+    w.Field("BombDelay", h.BombDelay).Field("ShotRange", h.ShotRange).Field("GunPower", h.GunPower);
+    w.Field("GunSpread", h.GunSpread).Field("ShotDelay", h.ShotDelay);
+    w.EndObject();
+  }
+
+  w.Key("Monsters").BeginArray();
+  if (g.Bad)
+    for (const auto& mon : g.Bad->List) {
+      w.BeginObject();
+      w.Field("Code", mon->Code).Field("Class", MonsterClassName(mon->Code));
+      WriteActorFields(w, *mon);
+      WriteBehaviour(w, "Move", mon->Move);
+      WriteBehaviour(w, "Shot", mon->Shot);
+      WriteBehaviour(w, "Trap", mon->Trap);
+      if (const auto* cluster = dynamic_cast<const TPlayerB2*>(mon.get())) {
+        w.Key("Parts").BeginArray();
+        const int32_t n = std::clamp<int32_t>(cluster->PartCount(), 0, kMaxClusterParts);
+        for (int32_t i = 0; i < n; ++i) {
+          const TClusterPart& p = cluster->Parts[static_cast<size_t>(i)];
+          w.BeginObject().Field("OffX", p.OffX).Field("OffY", p.OffY).Field("VelX", p.VelX).Field("VelY", p.VelY);
+          w.Field("Life", p.Life).Field("Frame", p.Frame).Field("Picture", p.Picture).Field("Step", p.Step);
+          w.EndObject();
+        }
+        w.EndArray();
+      }
+      w.EndObject();
+    }
+  w.EndArray();
+
+  w.Key("Bombs").BeginArray();
+  if (g.Bomb)
+    for (int i = 0; i < std::min<int>(g.Bomb->Count, TBomb::kSlots); ++i) {
+      const TBombRec& b = g.Bomb->Items[static_cast<size_t>(i)];
+      w.BeginObject().Field("Row", b.Row).Field("Col", b.Col).Field("Fuse", b.Fuse).Field("Frame", b.Frame);
+      w.Field("Picture", b.Picture).Field("Step", b.Step).Field("Power", b.Power).Field("Exploding", b.Exploding);
+      w.EndObject();
+    }
+  w.EndArray();
+
+  w.Key("Shots").BeginArray();
+  if (g.Gun)
+    for (int i = 0; i < std::min<int>(g.Gun->Count, TGun::kSlots); ++i) {
+      const TShotRec& s = g.Gun->Items[static_cast<size_t>(i)];
+      w.BeginObject().Field("X", s.X).Field("Y", s.Y).Field("DX", s.DX).Field("DY", s.DY).Field("Life", s.Life);
+      w.Field("Frame", s.Frame).Field("Picture", s.Picture).Field("Step", s.Step).Field("Ending", s.Ending);
+      w.Field("Hostile", s.Hostile).EndObject();
+    }
+  w.EndArray();
+
+  w.Key("Scores").BeginArray();
+  if (m.ScoreTable)
+    for (const TScoreEntry& e : m.ScoreTable->Entries)
+      w.BeginObject().Field("Name", Cp1252ToUtf8(e.NameText())).Field("Score", e.Score).EndObject();
+  w.EndArray();
+
+  w.Key("Sounds").BeginArray(true);
+  for (int s : LastSounds) w.Int(s);
+  w.EndArray();
+
+  if (g.Level) {
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(GridHash(*g.Level)));
+    w.Field("GridHash", hex);
+  }
+
+  w.Key("Cells").BeginArray();
+  if (g.Level)
+    for (const TCellRef& ref : Options.Cells) {
+      const TCell& c = g.Level->CellAt(ref.Row, ref.Col);
+      w.BeginObject().Field("Row", ref.Row).Field("Col", ref.Col);
+      w.Field("Ground", c.Ground).Field("GroundVar", c.GroundVar).Field("GroundTick", c.GroundTick);
+      w.Field("Item", c.Item).Field("ItemVar", c.ItemVar).Field("ItemTick", c.ItemTick);
+      w.Field("Wall", c.Wall).Field("WallVar", c.WallVar).Field("WallTick", c.WallTick);
+      w.EndObject();
+    }
+  w.EndArray();
+
+  w.Field("Modal", ModalKind());
+  w.Key("Urls").BeginArray();
+  for (const std::string& url : ShellDoor.Opened) w.String(url);
+  w.EndArray();
+  w.Key("Errors").BeginArray();
+  for (const std::string& e : m.Errors()) w.String(e);
+  w.EndArray();
+  w.EndObject();
+  return w.Take();
+}
+
+std::string TSimulator::TraceLine() const {
+  const TfmZVMain& m = *Window;
+  const TGame& g = *m.Game;
+  TJsonWriter w;
+  w.BeginObject().Field("Frame", FrameNo - 1).Field("Ran", LastRan).Field("Mode", m.Mode);
+  if (m.Menu) w.Field("MenuState", m.Menu->MenuState);
+  w.Field("LevelNo", g.LevelNo).Field("Lives", g.Lives).Field("Dots", g.Dots).Field("KeysLeft", g.KeysLeft);
+  if (g.Hero)
+    w.Key("Hero").BeginObject().Field("X", g.Hero->X).Field("Y", g.Hero->Y).Field("State", g.Hero->State).EndObject();
+  w.Field("Monsters", g.Bad ? g.Bad->Count() : 0);
+  w.Field("Bombs", g.Bomb ? g.Bomb->Count : uint16_t{0}).Field("Shots", g.Gun ? g.Gun->Count : uint16_t{0});
+  w.Field("RandSeed", g.Rand.RandSeed);
+  w.Key("Sounds").BeginArray();
+  for (int s : LastSounds) w.Int(s);
+  w.EndArray().EndObject();
+  return w.Take();
+}
+
+}  // namespace zv::sim
