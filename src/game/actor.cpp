@@ -1,0 +1,166 @@
+#include "game/actor.h"
+
+#include <cmath>
+
+#include "assets/catalogue.h"
+#include "game/bombs.h"
+#include "game/game.h"
+#include "game/level.h"
+#include "game/shield.h"
+#include "platform/image_list.h"
+
+namespace zv {
+
+namespace {
+constexpr int16_t kFadeFull = 250;
+constexpr int16_t kFadeStep = 10;
+constexpr int16_t kShieldFrames = 150;
+constexpr int8_t kFullHealth = 100;
+}  // namespace
+
+TPlayer::TPlayer(TGame* game, uint8_t sprite) : Game(game), Sprite(sprite) {
+  State = psNone;
+  Visible = false;
+  Vulnerable = kAllDamage;
+}
+
+TPlayer::~TPlayer() = default;
+
+void TPlayer::SetState(TPlayerState newState) {
+  // Setting the current state again must neither replay the sound nor restart a fade.
+  if (newState == State) return;
+  State = newState;
+  if (newState == psDying) {
+    Game->PlaySound(IsHero() ? snHeroDie : snMonsterDie);
+    Fade = kFadeFull;
+  }
+}
+
+void TPlayer::Think(int32_t /*lag*/) {
+  // The fades themselves advance in Draw; Think only ends them.
+  switch (State) {
+    case psAppear:
+      Visible = true;
+      if (Fade >= kFadeFull) {
+        SetState(psStop);
+        Fade = 0;
+      }
+      break;
+    case psDying:
+      if (Fade <= 0) SetState(psDead);
+      break;
+    default:
+      break;
+  }
+}
+
+bool TPlayer::ScreenPos(int32_t& sx, int32_t& sy) const {
+  if (!Visible) return false;
+  const TCellRect& view = Game->Level->View;
+  // The cell of the top-left corner decides whether the actor is on the shown screen.
+  const int32_t c = X / kCellSize;
+  const int32_t r = Y / kCellSize;
+  if (c < view.Left || c > view.Right || r < view.Top || r > view.Bottom) return false;
+  sx = X - (view.Left * kCellSize + 40);
+  sy = Y - (view.Top * kCellSize + 8);
+  return true;
+}
+
+void TPlayer::Draw(int32_t /*lag*/) {
+  int32_t sx = 0, sy = 0;
+  // A culled actor's fade stands still: it finishes appearing or dying only when shown.
+  if (!ScreenPos(sx, sy)) return;
+  const TImageList& il = *Game->ilP;
+  const TRect rect{sx, sy, sx + kCellSize, sy + kCellSize};
+  switch (State) {
+    case psAppear:
+      Fade = static_cast<int16_t>(Fade + kFadeStep);
+      il.DrawAlpha(Sprite, 0, rect, Fade);
+      break;
+    case psStop:
+      il.Draw(Sprite, 0, sx, sy);
+      break;
+    case psUp:
+    case psRight:
+    case psDown:
+    case psLeft:
+      il.Draw(Sprite + (State - psUp) + 1, 0, sx, sy);
+      break;
+    case psDying:
+      Fade = static_cast<int16_t>(Fade - kFadeStep);
+      il.DrawAlpha(Sprite, 0, rect, Fade);
+      break;
+    default:  // psNone, psDead: no picture
+      break;
+  }
+  if (Shielded && Shield) Shield->Draw(sx, sy);
+}
+
+float TPlayer::Distance(int32_t px, int32_t py) const {
+  const int32_t dx = X + 24 - px;
+  const int32_t dy = Y + 24 - py;
+  // The sum is a 32-bit integer; computed unsigned so that a far point wraps instead
+  // of overflowing.
+  const auto sum = static_cast<int32_t>(static_cast<uint32_t>(dx) * static_cast<uint32_t>(dx) +
+                                        static_cast<uint32_t>(dy) * static_cast<uint32_t>(dy));
+  return static_cast<float>(std::sqrt(static_cast<double>(sum)));
+}
+
+bool TPlayer::Hit(TDamageKind kind, int32_t px, int32_t py, int32_t radius, uint8_t damage) {
+  const bool hurts = kind <= 7 && (Vulnerable >> kind) & 1u;
+  const bool inReach = Distance(px, py) <= static_cast<float>(radius) && State != psDying && State != psDead;
+  if (hurts && inReach && !Shielded) SetHealth(static_cast<int8_t>(Health - damage));
+  // In reach counts as a hit even without damage: it stops the shot or marks the touch.
+  return inReach;
+}
+
+void TPlayer::Reset() {
+  PlaceAt(Home.Y, Home.X);
+  Health = kFullHealth;
+}
+
+bool TPlayer::CanMove(TPlayerState dir, int32_t row, int32_t col) const {
+  if (!IsDirection(dir)) return false;
+  const int32_t r = row + DirDY(dir);
+  const int32_t c = col + DirDX(dir);
+  // Beyond the grid reads as a solid wall.
+  const uint8_t wall = Game->Level->CellAt(r, c).Wall;
+  if (wall == wkSolid || wall == wkBreakable) return false;
+  // A bomb blocks its cell while it pulses and while its blast shows.
+  return !Game->Bomb->BombAt(r, c);
+}
+
+void TPlayer::PlaceAt(int32_t row, int32_t col) {
+  Y = row * kCellSize;
+  X = col * kCellSize;
+}
+
+void TPlayer::SetHome(int32_t row, int32_t col) {
+  Home.X = col;
+  Home.Y = row;
+}
+
+void TPlayer::SetHealth(int8_t value) {
+  Health = value;
+  if (value <= 0) SetState(psDying);
+}
+
+void TPlayer::SetShield(bool on) {
+  Shield.reset();
+  Shielded = on;
+  if (on) {
+    Shield = std::make_unique<TSplash>(Game, lpSplash);
+    Shield->Start(kShieldFrames);
+  }
+}
+
+void TPlayer::TickShield() {
+  if (!Shield) return;
+  Shield->Life = static_cast<int16_t>(Shield->Life - 1);
+  if (Shield->Life <= 0) {
+    Shielded = false;
+    Shield.reset();
+  }
+}
+
+}  // namespace zv

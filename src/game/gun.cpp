@@ -1,0 +1,218 @@
+#include "game/gun.h"
+
+#include "assets/catalogue.h"
+#include "game/bombs.h"
+#include "game/game.h"
+#include "game/hero.h"
+#include "game/level.h"
+#include "game/monsters.h"
+#include "platform/image_list.h"
+
+namespace zv {
+
+namespace {
+constexpr int32_t kShotSpeed = 6;
+constexpr int32_t kShotRadius = 24;
+constexpr uint8_t kHitDamage = 100;
+constexpr int32_t kOpposeDistSq = 20 * 20;  // opposing shots closer than 20 pixels burst
+constexpr int32_t kGroupOffset = 10;
+constexpr int8_t kLastPattern = 4;
+constexpr int8_t kBurstPatterns = 5;
+
+bool NearView(const TCellRect& view, int32_t r, int32_t c) {
+  const int32_t dr = r - view.Top, dc = c - view.Left;
+  return dr >= 0 && dr <= 11 && dc >= 0 && dc <= 15;
+}
+}  // namespace
+
+void TGun::Fire(int32_t x, int32_t y, int32_t dx, int32_t dy, int16_t life, int32_t power, int32_t spread,
+                uint16_t picture, bool hostile) {
+  if (power < 1 || power > 4 || spread < 0 || spread > 2) return;
+  VolleyLife = life;
+  VolleyPicture = picture;
+  VolleyHostile = hostile;
+  const int32_t cx = x + 24, cy = y + 24;
+
+  int32_t dirs[4][2];
+  int32_t n = 0;
+  switch (spread) {
+    case 0:
+      dirs[n][0] = dx, dirs[n][1] = dy, ++n;
+      break;
+    case 1:
+      dirs[n][0] = dx, dirs[n][1] = dy, ++n;
+      if (dx != 0)
+        dirs[n][0] = -dx, dirs[n][1] = dy, ++n;
+      else
+        dirs[n][0] = 0, dirs[n][1] = -dy, ++n;
+      break;
+    default:  // all four, whatever the aim: down, up, right, left
+      dirs[0][0] = 0, dirs[0][1] = 1;
+      dirs[1][0] = 0, dirs[1][1] = -1;
+      dirs[2][0] = 1, dirs[2][1] = 0;
+      dirs[3][0] = -1, dirs[3][1] = 0;
+      n = 4;
+      break;
+  }
+
+  constexpr int32_t o = kGroupOffset;
+  for (int32_t d = 0; d < n; ++d) {
+    const int32_t ddx = dirs[d][0], ddy = dirs[d][1];
+    const bool vertical = ddx == 0;
+    switch (power) {
+      case 1:
+        AddShot(cx, cy, ddx, ddy);
+        break;
+      case 2:  // one behind the other along the line of flight
+        if (vertical) {
+          AddShot(cx, cy - o, ddx, ddy);
+          AddShot(cx, cy + o, ddx, ddy);
+        } else {
+          AddShot(cx - o, cy, ddx, ddy);
+          AddShot(cx + o, cy, ddx, ddy);
+        }
+        break;
+      case 3:  // a point ahead, two side by side behind it
+        if (vertical) {
+          AddShot(cx, cy + o * ddy, ddx, ddy);
+          AddShot(cx - o, cy, ddx, ddy);
+          AddShot(cx + o, cy, ddx, ddy);
+        } else {
+          AddShot(cx + o * ddx, cy, ddx, ddy);
+          AddShot(cx, cy - o, ddx, ddy);
+          AddShot(cx, cy + o, ddx, ddy);
+        }
+        break;
+      default:  // a diamond
+        AddShot(cx, cy - o, ddx, ddy);
+        AddShot(cx - o, cy, ddx, ddy);
+        AddShot(cx + o, cy, ddx, ddy);
+        AddShot(cx, cy + o, ddx, ddy);
+        break;
+    }
+  }
+}
+
+void TGun::AddShot(int32_t px, int32_t py, int32_t dx, int32_t dy) {
+  if (Count >= kLimit) return;  // the rest of the volley is dropped, already paid for
+  TShotRec& s = Items[Count];
+  s.X = px;
+  s.Y = py;
+  s.DX = static_cast<int8_t>(dx * kShotSpeed);
+  s.DY = static_cast<int8_t>(dy * kShotSpeed);
+  s.Life = VolleyLife;
+  s.Frame = 0;
+  s.Picture = VolleyPicture;
+  s.Step = 1;
+  s.Ending = false;
+  s.Hostile = VolleyHostile;
+  ++Count;
+}
+
+void TGun::EndShot(TShotRec& s, bool withSound) {
+  s.Frame = 0;
+  s.Ending = true;
+  if (withSound && NearView(Game->Level->View, s.Y / kCellSize, s.X / kCellSize)) Game->PlaySound(snBurst);
+}
+
+void TGun::Think(int32_t lag) {
+  TGame& g = *Game;
+  TLevel& level = *g.Level;
+  // Count is re-read at every step: a cluster killed by a shot bursts into new shots
+  // that fly in this same pass.
+  int32_t i = 0;
+  while (i < Count) {
+    TShotRec& s = Items[i];
+    s.Life = static_cast<int16_t>(s.Life - lag);
+    if (s.Ending) {
+      if (s.Frame >= kBurstPatterns)
+        Delete(i);
+      else
+        ++i;
+      continue;
+    }
+    s.X += s.DX;
+    s.Y += s.DY;
+    const int32_t r = s.Y / kCellSize, c = s.X / kCellSize;
+
+    bool opposed = false;
+    for (int32_t j = 0; j < Count; ++j) {
+      if (j == i) continue;
+      TShotRec& o = Items[j];
+      if (o.Ending || o.Hostile == s.Hostile) continue;
+      const int64_t ex = o.X - s.X, ey = o.Y - s.Y;
+      if (ex * ex + ey * ey < kOpposeDistSq) {
+        // Two opposing shots cancel out without a sound.
+        EndShot(s, false);
+        EndShot(o, false);
+        opposed = true;
+        break;
+      }
+    }
+    if (opposed) {
+      ++i;
+      continue;
+    }
+
+    if (s.Hostile) {
+      if (g.Hero->Hit(dkShot, s.X, s.Y, kShotRadius, kHitDamage)) {
+        EndShot(s, true);
+        ++i;
+        continue;
+      }
+    } else if (g.Bad->HitFirst(dkShot, s.X, s.Y, kShotRadius, kHitDamage)) {
+      EndShot(s, true);
+      ++i;
+      continue;
+    }
+
+    if (TCell* cell = level.MutableCell(r, c); cell && cell->Wall == wkBreakable) {
+      // The first hit cracks it, the second starts its break-up.
+      cell->WallVar = static_cast<uint8_t>(cell->WallVar + 1);
+      EndShot(s, true);
+    } else if (level.WallAt(r, c) == wkSolid) {
+      // Beyond the grid reads as solid and is never cracked.
+      if (cell) level.CrackWall(r, c);
+      EndShot(s, true);
+    } else if (s.Life <= 0 || g.Bomb->BombAt(r, c)) {
+      // A bomb stops a shot and is not set off by it.
+      EndShot(s, true);
+    }
+    ++i;
+  }
+}
+
+void TGun::Delete(int32_t i) {
+  for (int32_t j = i; j + 1 < Count; ++j) Items[j] = Items[j + 1];
+  --Count;
+}
+
+void TGun::Draw() {
+  const TCellRect& view = Game->Level->View;
+  const TImageList& il = *Game->ilP;
+  for (int32_t i = 0; i < Count; ++i) {
+    TShotRec& s = Items[i];
+    const int32_t r = s.Y / kCellSize, c = s.X / kCellSize;
+    const bool near = NearView(view, r, c);
+    const int32_t sx = s.X - 24 - (view.Left * kCellSize + 40);
+    const int32_t sy = s.Y - 24 - (view.Top * kCellSize + 8);
+    if (!s.Ending) {
+      if (near) il.Draw(s.Picture, s.Frame, sx, sy);
+      // The pulse advances on even lives, drawn or not, and bounces at 0 and 4.
+      if (s.Life % 2 == 0) s.Frame = static_cast<int8_t>(s.Frame + s.Step);
+      if (s.Frame < 0) {
+        s.Frame = 0;
+        s.Step = static_cast<int8_t>(-s.Step);
+      }
+      if (s.Frame > kLastPattern) {
+        s.Frame = kLastPattern;
+        s.Step = static_cast<int8_t>(-s.Step);
+      }
+    } else {
+      if (near) il.Draw(s.Picture + 1, s.Frame, sx, sy);
+      s.Frame = static_cast<int8_t>(s.Frame + 1);
+    }
+  }
+}
+
+}  // namespace zv

@@ -1,0 +1,268 @@
+#include "game/hero.h"
+
+#include "assets/catalogue.h"
+#include "game/bombs.h"
+#include "game/game.h"
+#include "game/gun.h"
+#include "game/level.h"
+#include "game/monsters.h"
+#include "platform/input.h"
+#include "platform/keys.h"
+
+namespace zv {
+
+namespace {
+constexpr int32_t kBombCost = 2;
+constexpr int32_t kBombFuse = 90;
+constexpr int32_t kActionDelay = 10;  // frames between two bombs, or two volleys
+constexpr uint8_t kMaxBombPower = 13;
+constexpr int16_t kRangeStep = 5;
+constexpr int32_t kContactRadius = 36;
+constexpr uint8_t kHitDamage = 100;
+constexpr uint8_t kRaised = 4;  // GroundVar offset of the second decoration set
+}  // namespace
+
+TPlayerM::TPlayerM(TGame* game, uint8_t sprite) : TPlayer(game, sprite) {
+  Speed = 4;
+  BombPower = 1;
+  ShotRange = 30;
+  GunPower = 1;
+  GunSpread = 0;
+}
+
+void TPlayerM::Reset() {
+  TPlayer::Reset();
+  SetShield(true);
+}
+
+void TPlayerM::ReadDirection() {
+  const TInput& in = *Game->dxi;
+  // A tap is remembered: with no direction on, the wish stays queued.
+  if (in.State(isUp))
+    Wanted = psUp;
+  else if (in.State(isDown))
+    Wanted = psDown;
+  else if (in.State(isLeft))
+    Wanted = psLeft;
+  else if (in.State(isRight))
+    Wanted = psRight;
+}
+
+void TPlayerM::Pickup() {
+  TGame& g = *Game;
+  const int32_t r = (Y + 24) / kCellSize;
+  const int32_t c = (X + 24) / kCellSize;
+  switch (g.Level->CellAt(r, c).Item) {
+    case itDot:
+      ++g.Dots;
+      g.PlaySound(snDot);
+      break;
+    case itKey:
+      g.KeysLeft = static_cast<uint8_t>(g.KeysLeft - 1);
+      g.PlaySound(snPickup);
+      break;
+    case itBlastPower:
+      if (BombPower < kMaxBombPower) ++BombPower;
+      g.PlaySound(snPickup);
+      break;
+    case itShield:
+      SetShield(true);
+      g.PlaySound(snPickup);
+      break;
+    case itGun2:
+      GunPower = 2;
+      g.PlaySound(snPickup);
+      break;
+    case itGun3:
+      GunPower = 3;
+      g.PlaySound(snPickup);
+      break;
+    case itGun4:
+      GunPower = 4;
+      g.PlaySound(snPickup);
+      break;
+    case itRange:
+      ShotRange = static_cast<int16_t>(ShotRange + kRangeStep);
+      g.PlaySound(snPickup);
+      break;
+    case itSpreadForward:
+      GunSpread = 0;
+      g.PlaySound(snPickup);
+      break;
+    case itSpreadBack:
+      GunSpread = 1;
+      g.PlaySound(snPickup);
+      break;
+    case itSpreadAll:
+      GunSpread = 2;
+      g.PlaySound(snPickup);
+      break;
+    case itLife:
+      // Capped so that the signed 8-bit count never wraps into a game over.
+      if (g.Lives < kMaxLives) ++g.Lives;
+      g.PlaySound(snPickup);
+      break;
+    default:
+      return;  // entrance, exit and unknown items stay where they are
+  }
+  g.Level->ClearCell(r, c, 1);
+}
+
+void TPlayerM::CrossScreenEdge(int32_t r, int32_t c) {
+  if (r % kScreenRows != 0 && c % kScreenCols != 0) return;
+  TLevel& level = *Game->Level;
+  TCellRect& view = level.View;
+  auto raise = [&level](int32_t row, int32_t col) {
+    if (TCell* cell = level.MutableCell(row, col); cell && cell->GroundVar < kRaised)
+      cell->GroundVar = static_cast<uint8_t>(cell->GroundVar + kRaised);
+  };
+  // The view never moves off the grid: a hero facing out of the level on its outer
+  // border keeps the last screen.
+  switch (State) {
+    case psUp:
+      if (r <= view.Top && view.Top - kScreenRows >= 0) {
+        view.Top -= kScreenRows;
+        view.Bottom -= kScreenRows;
+      }
+      raise(r - 1, c);
+      raise(r + 1, c);
+      break;
+    case psRight:
+      if (c >= view.Right && view.Right + kScreenCols < kLevelCols) {
+        view.Left += kScreenCols;
+        view.Right += kScreenCols;
+      }
+      raise(r, c + 1);
+      raise(r, c - 1);
+      break;
+    case psDown:
+      if (r >= view.Bottom && view.Bottom + kScreenRows < kLevelRows) {
+        view.Top += kScreenRows;
+        view.Bottom += kScreenRows;
+      }
+      raise(r + 1, c);
+      raise(r - 1, c);
+      break;
+    case psLeft:
+      if (c <= view.Left && view.Left - kScreenCols >= 0) {
+        view.Left -= kScreenCols;
+        view.Right -= kScreenCols;
+      }
+      raise(r, c - 1);
+      raise(r, c + 1);
+      break;
+    default:
+      break;
+  }
+  Game->Bad->Reveal();
+}
+
+void TPlayerM::Think(int32_t lag) {
+  TGame& g = *Game;
+  const TInput& in = *g.dxi;
+
+  TPlayer::Think(lag);
+  --BombDelay;
+  --ShotDelay;
+
+  // Coming back where it died, while lives remain.
+  if (State == psDead) {
+    if (g.Lives < 0) return;  // game over: the frame loop takes it from here
+    g.Lives = static_cast<int8_t>(g.Lives - 1);
+    X = (X / kCellSize) * kCellSize;
+    Y = (Y / kCellSize) * kCellSize;
+    if (g.Lives >= 0) {
+      SetState(psAppear);
+      SetShield(true);
+      SetHealth(100);
+    }
+  }
+  if (State == psAppear || State == psDying || State == psDead) return;
+
+  // The shield only runs down while the hero can act, so it outlasts the fade-in.
+  TickShield();
+
+  if (g.Bad->HitFirst(dkContact, X + 24, Y + 24, kContactRadius, kHitDamage)) {
+    if (!Shielded) SetState(psDying);
+    return;  // a touch costs the whole frame, shielded or not
+  }
+
+  ReadDirection();
+
+  // Reversal works anywhere, also between cells.
+  if (IsDirection(State) && Wanted == Reverse(State)) {
+    SetState(Wanted);
+    Wanted = psNone;
+    Blocked = false;
+  }
+
+  if (in.Key(vkMenu) && BombDelay <= 0 && g.Dots >= kBombCost) {
+    // Paid and sounded even when the list refuses the bomb.
+    g.Dots -= kBombCost;
+    g.Spent += kBombCost;
+    g.Bomb->Add((Y + 24) / kCellSize, (X + 24) / kCellSize, BombPower, kBombFuse,
+                static_cast<uint16_t>(Sprite + (apHeroBomb - apHero)));
+    g.PlaySound(snTick);
+    BombDelay = kActionDelay;
+  }
+
+  if (in.Key(vkSpace) && ShotDelay <= 0 && g.Dots >= 1) {
+    g.PlaySound(snFire);
+    // May leave Dots below 0 when the power-up costs more than is held.
+    g.Dots -= GunPower;
+    g.Spent += GunPower;
+    const auto picture = static_cast<uint16_t>(Sprite + (apHeroShot - apHero));
+    // The volley starts from the middle of the hero's leading edge; a standing hero
+    // has no leading edge and fires nothing, though the shot is paid.
+    switch (State) {
+      case psUp: g.Gun->Fire(X, Y - 24, 0, -1, ShotRange, GunPower, GunSpread, picture, false); break;
+      case psRight: g.Gun->Fire(X + 24, Y, 1, 0, ShotRange, GunPower, GunSpread, picture, false); break;
+      case psDown: g.Gun->Fire(X, Y + 24, 0, 1, ShotRange, GunPower, GunSpread, picture, false); break;
+      case psLeft: g.Gun->Fire(X - 24, Y, -1, 0, ShotRange, GunPower, GunSpread, picture, false); break;
+      default: break;
+    }
+    ShotDelay = kActionDelay;
+    // Power-ups of the gun serve one volley.
+    GunPower = 1;
+    GunSpread = 0;
+  }
+
+  if (in.Key(vkControl)) Hold = true;
+
+  Pickup();
+
+  // Decisions are taken only when the hero stands exactly on a cell.
+  if (X % kCellSize == 0 && Y % kCellSize == 0) {
+    const int32_t r = Y / kCellSize;
+    const int32_t c = X / kCellSize;
+    if (r == g.ExitRow && c == g.ExitCol && g.KeysLeft == 0) {
+      g.LevelDone = true;
+      g.BankLevel();
+      return;
+    }
+    // A moving hero turns only into an open cell; a blocked one turns to face any way.
+    if (Wanted != psNone && (CanMove(Wanted, r, c) || Blocked)) {
+      SetState(Wanted);
+      Wanted = psNone;
+    }
+    Blocked = Hold ? true : !CanMove(State, r, c);
+    if (Hold) {
+      // The hold ends when a direction is pressed without Ctrl.
+      const bool anyDirection = in.State(isUp) || in.State(isDown) || in.State(isLeft) || in.State(isRight);
+      Hold = !anyDirection || in.Key(vkControl);
+    }
+    CrossScreenEdge(r, c);
+  }
+
+  if (!Blocked) {
+    switch (State) {
+      case psUp: Y -= Speed; break;
+      case psRight: X += Speed; break;
+      case psDown: Y += Speed; break;
+      case psLeft: X -= Speed; break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace zv
