@@ -70,7 +70,8 @@ TEST_F(HeroTest, TapTurnsAtTheFirstCrossingOpenThatWay) {
   ASSERT_GT(RunUntil([&] { return Hero().State == psUp; }), 0);
   EXPECT_EQ(Hero().X, 7 * 48);
   EXPECT_EQ(Hero().Wanted, psNone);
-  Frames(12);
+  EXPECT_EQ(Hero().Y, 5 * 48 - 4);  // the turning frame already steps up
+  Frames(11);
   EXPECT_EQ(Hero().Y, 4 * 48);
   EXPECT_EQ(Hero().X, 7 * 48);
 }
