@@ -12,8 +12,6 @@ namespace zv::sim {
 
 // Appends `text` as a quoted JSON string.
 void AppendJsonString(std::string& out, std::string_view text);
-// Converts an 8-bit Windows-1252 string (how names are stored) to UTF-8.
-std::string Cp1252ToUtf8(std::string_view text);
 
 class TJsonWriter {
  public:

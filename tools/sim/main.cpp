@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "sim/options.h"
+#include "platform/charset.h"
 #include "platform/errors.h"
 #include "sim/script.h"
 #include "sim/simulator.h"
+#include "web/result.h"
 
 namespace {
 
@@ -119,8 +121,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cl.Line.HasScramble) {
-    std::cerr << "zelvorn-sim: --scramble is not available in this build\n";
-    return kExitUsage;
+    // The game scrambles its record in its 8-bit character set.
+    std::cout << zv::ScrambleResult(zv::Utf8ToCp1252(cl.Line.ScrambleText)) << "\n";
+    return 0;
   }
   try {
     return Run(cl.Line);

@@ -132,7 +132,7 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& args, const 
 }
 
 std::string HelpText(const std::string& defaultDataDir) {
-  return R"(zelvorn-sim: runs Zelvorn headless. The same main window, game and menus as the
+  return R"~(zelvorn-sim: runs Zelvorn headless. The same main window, game and menus as the
 game, with no window and no audio device: frames run back to back, input comes from
 a script, and the state can be written out at the end and frame by frame.
 
@@ -144,7 +144,7 @@ Usage:
 
 Options (each also as --option=VALUE):
   --data DIR         the DATA folder with levels and picture packs
-                     (default: )" + defaultDataDir + R"()
+                     (default: )~" + defaultDataDir + R"~()
   --home DIR         the folder that stands for "beside the program": save.lvl and
                      scores.sav are read and written there (default: the current one)
   --frames N         frames to run (default: up to the last frame the script, --shot
@@ -169,7 +169,9 @@ Options (each also as --option=VALUE):
                        {"op":"clear"}
   --cell R,C         add the cell at row R (0-100), column C (0-140) to the state's
                      "Cells" (repeatable)
-  --scramble TEXT    print the scrambled form of a result record and exit
+  --scramble TEXT    print the scrambled form of a result record (TEXT in UTF-8, taken
+                     to the game's 8-bit character set first, as the game holds names)
+                     and exit; e.g. --scramble "$(printf '120\t0\tAnn\tzel\texe')"
   --help             this text
 
 Input script: one entry per line; '#' starts a comment (at the start of a line or
@@ -181,7 +183,7 @@ after white space). Frame numbers count from 0.
   F text "STRING"     the same, keeping spaces and '#'; \" and \\ inside
   F focus off|on      the window loses or regains the focus before frame F
 Key names (case does not matter):
-  )" + KeyNamesHelp() + R"(
+  )~" + KeyNamesHelp() + R"~(
 Before each frame, in this order: focus changes; keys whose hold ended are released;
 keys whose hold starts go down in the order written and each raises the window's
 key-down event, as on the real platform; text is typed. Then the frame runs. While
@@ -209,7 +211,7 @@ State}, Monsters, Bombs, Shots (counts), RandSeed, Sounds.
 
 Exit status: 0 done; 1 the game's data is missing or bad, or a file could not be
 written; 2 a bad command line or input script.
-)";
+)~";
 }
 
 }  // namespace zv::sim

@@ -14,6 +14,7 @@
 #include "sim/json.h"
 #include "menu/menu.h"
 #include "menu/score.h"
+#include "platform/charset.h"
 #include "platform/errors.h"
 #include "platform/png_writer.h"
 
