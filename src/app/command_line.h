@@ -1,0 +1,24 @@
+#pragma once
+// The game's command line: a few options a Linux player expects, nothing else.
+#include <string>
+#include <vector>
+
+namespace zv {
+
+enum class TCommandAction { Run, Help, Version, Error };
+
+struct TCommandLine {
+  TCommandAction Action = TCommandAction::Run;
+  bool Windowed = false;  // start in a window (the way out of a broken full screen)
+  std::string Error;      // the message for an option that is not known
+};
+
+// Parses the arguments after the program name. Every argument is checked: an unknown
+// one wins over --help and --version; of --windowed and --fullscreen the last given
+// counts.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The text --help prints.
+std::string UsageText(const std::string& program);
+
+}  // namespace zv

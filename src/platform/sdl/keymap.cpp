@@ -1,0 +1,99 @@
+#include "platform/sdl/keymap.h"
+
+#include <SDL_gamecontroller.h>
+#include <SDL_joystick.h>
+#include <SDL_scancode.h>
+
+#include "platform/keys.h"
+
+namespace zv::sdl {
+
+uint8_t VirtualKeyFromScancode(int scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+    return static_cast<uint8_t>(vkA + (scancode - SDL_SCANCODE_A));
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+    return static_cast<uint8_t>('1' + (scancode - SDL_SCANCODE_1));
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+    return static_cast<uint8_t>(vkF1 + (scancode - SDL_SCANCODE_F1));
+  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+    return static_cast<uint8_t>(vkNumpad0 + 1 + (scancode - SDL_SCANCODE_KP_1));
+  switch (scancode) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_KP_0: return vkNumpad0;
+    case SDL_SCANCODE_KP_MULTIPLY: return 106;
+    case SDL_SCANCODE_KP_PLUS: return 107;
+    case SDL_SCANCODE_KP_MINUS: return 109;
+    case SDL_SCANCODE_KP_PERIOD: return 110;
+    case SDL_SCANCODE_KP_DIVIDE: return 111;
+    case SDL_SCANCODE_KP_ENTER: return vkReturn;
+    case SDL_SCANCODE_RETURN: return vkReturn;
+    case SDL_SCANCODE_ESCAPE: return vkEscape;
+    case SDL_SCANCODE_BACKSPACE: return vkBack;
+    case SDL_SCANCODE_TAB: return vkTab;
+    case SDL_SCANCODE_SPACE: return vkSpace;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return vkShift;
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return vkControl;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return vkMenu;
+    case SDL_SCANCODE_PAUSE: return vkPause;
+    case SDL_SCANCODE_CAPSLOCK: return 20;
+    case SDL_SCANCODE_PAGEUP: return vkPrior;
+    case SDL_SCANCODE_PAGEDOWN: return vkNext;
+    case SDL_SCANCODE_END: return vkEnd;
+    case SDL_SCANCODE_HOME: return vkHome;
+    case SDL_SCANCODE_LEFT: return vkLeft;
+    case SDL_SCANCODE_UP: return vkUp;
+    case SDL_SCANCODE_RIGHT: return vkRight;
+    case SDL_SCANCODE_DOWN: return vkDown;
+    case SDL_SCANCODE_INSERT: return vkInsert;
+    case SDL_SCANCODE_DELETE: return vkDelete;
+    // Punctuation, by the positions of a US keyboard (the OEM codes).
+    case SDL_SCANCODE_SEMICOLON: return 186;
+    case SDL_SCANCODE_EQUALS: return 187;
+    case SDL_SCANCODE_COMMA: return 188;
+    case SDL_SCANCODE_MINUS: return 189;
+    case SDL_SCANCODE_PERIOD: return 190;
+    case SDL_SCANCODE_SLASH: return 191;
+    case SDL_SCANCODE_GRAVE: return 192;
+    case SDL_SCANCODE_LEFTBRACKET: return 219;
+    case SDL_SCANCODE_BACKSLASH: return 220;
+    case SDL_SCANCODE_RIGHTBRACKET: return 221;
+    case SDL_SCANCODE_APOSTROPHE: return 222;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 226;
+    default: return 0;
+  }
+}
+
+uint8_t VirtualKeyFromPadButton(int controllerButton) {
+  switch (controllerButton) {
+    case SDL_CONTROLLER_BUTTON_A: return vkSpace;
+    case SDL_CONTROLLER_BUTTON_B: return vkMenu;
+    case SDL_CONTROLLER_BUTTON_X: return vkControl;
+    case SDL_CONTROLLER_BUTTON_Y: return vkF2;
+    case SDL_CONTROLLER_BUTTON_START: return vkReturn;
+    case SDL_CONTROLLER_BUTTON_BACK: return vkEscape;
+    default: return 0;
+  }
+}
+
+int PadButtonFromJoystickButton(int joystickButton) {
+  switch (joystickButton) {
+    case 0: return SDL_CONTROLLER_BUTTON_A;
+    case 1: return SDL_CONTROLLER_BUTTON_B;
+    case 2: return SDL_CONTROLLER_BUTTON_X;
+    case 3: return SDL_CONTROLLER_BUTTON_Y;
+    case 8: return SDL_CONTROLLER_BUTTON_BACK;
+    case 9: return SDL_CONTROLLER_BUTTON_START;
+    default: return -1;
+  }
+}
+
+TPadDirections StickDirections(int x, int y) {
+  return {y < -kStickDeadZone, y > kStickDeadZone, x < -kStickDeadZone, x > kStickDeadZone};
+}
+
+TPadDirections HatDirections(int hat) {
+  return {(hat & SDL_HAT_UP) != 0, (hat & SDL_HAT_DOWN) != 0, (hat & SDL_HAT_LEFT) != 0,
+          (hat & SDL_HAT_RIGHT) != 0};
+}
+
+}  // namespace zv::sdl

@@ -1,0 +1,133 @@
+#include "platform/sdl/run_loop.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/sdl/event_pump.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_shell.h"
+#include "platform/sdl/sdl_sound.h"
+
+namespace zv::sdl {
+
+namespace {
+// Longest sleep while no frame can run (window inactive or timer off); events wake
+// the loop at once anyway.
+constexpr uint32_t kIdleWaitMs = 250;
+
+bool Dispatch(const SDL_Event& e, TEventPump& pump, TSdlDisplay* display) {
+  if (display) {
+    if (e.type == SDL_RENDER_DEVICE_RESET) display->RecreateTexture();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) display->Redraw();
+  }
+  return pump.Handle(e);
+}
+
+// The timer's switch, whether the timer shows it as a field or through an accessor.
+template <class T>
+bool TimerOn(const T& t) {
+  if constexpr (requires { t.Enabled(); })
+    return t.Enabled();
+  else
+    return t.Enabled;
+}
+
+bool HaveDisplayVariable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+}  // namespace
+
+void RunFrames(TFrameTarget& target, TEventPump& pump, TSdlDisplay* display) {
+  TDXTimer& timer = target.Timer();
+  bool wasRunning = false;
+  for (;;) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (!Dispatch(e, pump, display)) return;
+    if (target.CloseRequested()) return;
+
+    // Frames run only while the window is active and the surface is initialised;
+    // whenever they start again the timer counts from that moment, so time spent
+    // inactive, switching the display or in a message box is not lag.
+    const bool running = pump.Active() && TimerOn(timer);
+    const uint64_t now = SDL_GetTicks64();
+    if (running && !wasRunning) timer.Restart(now);
+    wasRunning = running;
+
+    uint64_t wait = kIdleWaitMs;
+    if (running) {
+      if (const int lag = timer.Due(now); lag > 0) {
+        target.Frame(lag);
+        if (display && display->TakeBlocked()) wasRunning = false;
+        continue;
+      }
+      wait = timer.MsUntilDue(now);
+      if (wait < 1) wait = 1;
+      if (wait > kIdleWaitMs) wait = kIdleWaitMs;
+    }
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) && !Dispatch(e, pump, display)) return;
+  }
+}
+
+std::string ProgramDir() {
+  char* base = SDL_GetBasePath();
+  if (!base) return "./";
+  std::string dir = base;
+  SDL_free(base);
+  if (dir.empty()) return "./";
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+int RunGame(const TRunOptions& options, const TTargetFactory& create) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!HaveDisplayVariable())
+      std::fprintf(stderr, "zelvorn: no display found; to run without a screen use: xvfb-run ./run.sh\n");
+    else
+      std::fprintf(stderr, "zelvorn: cannot open the display: %s\n", SDL_GetError());
+    return 1;
+  }
+  // A pad is welcome but not needed.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    TEventPump::LoadUserMappings();
+  else
+    std::fprintf(stderr, "zelvorn: no joystick support: %s\n", SDL_GetError());
+
+  int status = 0;
+  {
+    std::unique_ptr<TSdlDisplay> display;
+    try {
+      display = std::make_unique<TSdlDisplay>();
+    } catch (const std::exception& e) {
+      ShowStartupError(e.what());
+      SDL_Quit();
+      return 1;
+    }
+    TSdlSound sound;
+    TSdlShell shell;
+    std::unique_ptr<TFrameTarget> target;
+    try {
+      target = create(TPlatformServices{display.get(), display.get(), &sound, &shell});
+    } catch (const std::exception& e) {
+      display->ShowError(e.what());
+      status = 1;
+    }
+    if (target) {
+      display->ApplyMode(target->FullScreen());
+      if (options.Windowed && target->FullScreen()) target->ToggleFullScreen();
+      display->Show();
+      TEventPump pump(target->Input(), *target);
+      RunFrames(*target, pump, display.get());
+    }
+    // The main window goes first (it saves the scores), then the devices it used.
+  }
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace zv::sdl

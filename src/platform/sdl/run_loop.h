@@ -1,0 +1,59 @@
+#pragma once
+// The program's loop over SDL: starts SDL, makes the window, the sound device and the
+// shell door, creates the main window through a factory (so this library does not
+// depend on the game), and runs frames when the 33 ms timer is due, sleeping in
+// between, until the main window closes or the player quits.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dxdraw.h"
+#include "platform/input.h"
+#include "platform/shell.h"
+#include "platform/sound.h"
+#include "platform/sdl/event_target.h"
+
+namespace zv::sdl {
+
+class TSdlDisplay;
+class TEventPump;
+
+// What the loop drives: the main window, through its events, input table and timer.
+class TFrameTarget : public TEventTarget {
+ public:
+  virtual TDXTimer& Timer() = 0;
+  virtual TInput& Input() = 0;
+  virtual void Frame(int32_t lagCount) = 0;
+  virtual bool CloseRequested() const = 0;
+  virtual bool FullScreen() const = 0;
+  virtual void ToggleFullScreen() = 0;
+};
+
+struct TPlatformServices {
+  TDisplay* Display = nullptr;
+  TPresenter* Presenter = nullptr;  // shows the surface at each flip
+  TSoundDevice* Sound = nullptr;
+  TShell* Shell = nullptr;
+};
+
+// Makes the main window; may throw (a TDataError for missing or damaged data).
+using TTargetFactory = std::function<std::unique_ptr<TFrameTarget>(const TPlatformServices&)>;
+
+struct TRunOptions {
+  bool Windowed = false;  // start in a window instead of full screen
+};
+
+// Runs the program and returns its exit status: 0 after a normal end, 1 when there
+// is no display or the main window could not be made (the reason shown in a message
+// box when a display is up, and on stderr).
+int RunGame(const TRunOptions& options, const TTargetFactory& create);
+
+// Runs frames until the target asks to close or a quit event arrives. The display,
+// when given, is redrawn on exposure and told apart from the frame timer's time.
+void RunFrames(TFrameTarget& target, TEventPump& pump, TSdlDisplay* display);
+
+// The folder of the program file, ending in '/' ("./" when it cannot be found).
+std::string ProgramDir();
+
+}  // namespace zv::sdl
