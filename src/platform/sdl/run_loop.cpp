@@ -26,15 +26,6 @@ bool Dispatch(const SDL_Event& e, TEventPump& pump, TSdlDisplay* display) {
   return pump.Handle(e);
 }
 
-// The timer's switch, whether the timer shows it as a field or through an accessor.
-template <class T>
-bool TimerOn(const T& t) {
-  if constexpr (requires { t.Enabled(); })
-    return t.Enabled();
-  else
-    return t.Enabled;
-}
-
 bool HaveDisplayVariable() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
     if (const char* v = std::getenv(name); v && *v) return true;
@@ -54,7 +45,7 @@ void RunFrames(TFrameTarget& target, TEventPump& pump, TSdlDisplay* display) {
     // Frames run only while the window is active and the surface is initialised;
     // whenever they start again the timer counts from that moment, so time spent
     // inactive, switching the display or in a message box is not lag.
-    const bool running = pump.Active() && TimerOn(timer);
+    const bool running = pump.Active() && timer.Enabled();
     const uint64_t now = SDL_GetTicks64();
     if (running && !wasRunning) timer.Restart(now);
     wasRunning = running;

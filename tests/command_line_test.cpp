@@ -1,0 +1,49 @@
+// The program's command line.
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+using namespace zv;
+
+namespace {
+
+struct TCase {
+  std::vector<std::string> Args;
+  TCommandAction Action;
+  bool Windowed;
+};
+
+TEST(CommandLineTest, Options) {
+  const TCase cases[] = {
+      {{}, TCommandAction::Run, false},
+      {{"--windowed"}, TCommandAction::Run, true},
+      {{"--fullscreen"}, TCommandAction::Run, false},
+      {{"--windowed", "--fullscreen"}, TCommandAction::Run, false},  // the last one counts
+      {{"--fullscreen", "--windowed"}, TCommandAction::Run, true},
+      {{"--help"}, TCommandAction::Help, false},
+      {{"--version"}, TCommandAction::Version, false},
+      {{"--version", "--help"}, TCommandAction::Help, false},
+      {{"--windowed", "--help"}, TCommandAction::Help, true},
+  };
+  for (const auto& c : cases) {
+    const TCommandLine cl = ParseCommandLine(c.Args);
+    EXPECT_EQ(cl.Action, c.Action) << testing::PrintToString(c.Args);
+    EXPECT_EQ(cl.Windowed, c.Windowed) << testing::PrintToString(c.Args);
+    EXPECT_TRUE(cl.Error.empty());
+  }
+}
+
+TEST(CommandLineTest, UnknownArgumentsAreRefusedByName) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--window"}, {"-w"}, {"--help", "--bogus"}, {"--windowed=1"}, {"level5"}, {""}, {"-h"},
+  };
+  for (const auto& args : bad) {
+    const TCommandLine cl = ParseCommandLine(args);
+    EXPECT_EQ(cl.Action, TCommandAction::Error) << testing::PrintToString(args);
+    EXPECT_NE(cl.Error.find("'" + args.back() + "'"), std::string::npos) << cl.Error;
+  }
+  EXPECT_NE(ParseCommandLine({"--bogus"}).Error.find("unknown option"), std::string::npos);
+  EXPECT_NE(ParseCommandLine({"level5"}).Error.find("unexpected argument"), std::string::npos);
+}
+
+}  // namespace

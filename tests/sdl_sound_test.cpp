@@ -1,0 +1,118 @@
+// The SDL2_mixer sound device, on SDL's dummy audio driver (no sound card needed).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sound.h"
+
+using namespace zv;
+using namespace zv::sdl;
+
+namespace {
+
+// A RIFF WAVE of `seconds` of a quiet square wave, 22050 Hz, 8 bit, two channels, as
+// the game's own waves are.
+TWave MakeWave(double seconds) {
+  const uint32_t rate = 22050, frames = static_cast<uint32_t>(rate * seconds), data = frames * 2;
+  std::vector<uint8_t> b;
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+  auto put16 = [&](uint16_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); };
+  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  tag("RIFF"); put32(36 + data); tag("WAVE");
+  tag("fmt "); put32(16); put16(1); put16(2); put32(rate); put32(rate * 2); put16(2); put16(8);
+  tag("data"); put32(data);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const uint8_t v = (i / 50) % 2 ? 140 : 116;
+    b.push_back(v);
+    b.push_back(v);
+  }
+  return ParseWave(std::move(b), "test.wav");
+}
+
+class SdlSoundTest : public testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  void TearDown() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  // Two seconds: still playing when the test looks.
+  TWave Long = MakeWave(2.0);
+};
+
+TEST_F(SdlSoundTest, SameWaveTwiceOverlaps) {
+  TSdlSound sound;
+  ASSERT_TRUE(sound.Initialize());
+  EXPECT_TRUE(sound.Initialized());
+  TWaveList wl(&sound);
+  std::vector<TWave> waves;
+  waves.push_back(Long);
+  waves.push_back(MakeWave(1.0));
+  wl.Assign(std::move(waves));
+  wl.Play(0);
+  wl.Play(0);
+  EXPECT_EQ(sound.Playing(), 2);
+  wl.Play(1);
+  EXPECT_EQ(sound.Playing(), 3);
+  sound.Finalize();
+  EXPECT_FALSE(sound.Initialized());
+  EXPECT_EQ(sound.Playing(), 0);
+}
+
+TEST_F(SdlSoundTest, ChannelsGrowWhenAllAreBusy) {
+  TSdlSound sound;
+  ASSERT_TRUE(sound.Initialize());
+  const int start = sound.Channels();
+  ASSERT_EQ(start, TSdlSound::kStartChannels);
+  const int n = 2 * start + 3;  // needs two rounds of growth
+  for (int i = 0; i < n; ++i) sound.Play(0, Long);
+  EXPECT_EQ(sound.Playing(), n);
+  EXPECT_GE(sound.Channels(), n);
+}
+
+TEST_F(SdlSoundTest, ReopensAfterFinalize) {
+  // The sound switch finalises and initialises again (F7 twice).
+  TSdlSound sound;
+  ASSERT_TRUE(sound.Initialize());
+  sound.Play(0, Long);
+  sound.Finalize();
+  ASSERT_TRUE(sound.Initialize());
+  sound.Play(0, Long);
+  EXPECT_EQ(sound.Playing(), 1);
+}
+
+TEST_F(SdlSoundTest, NoDeviceMeansInitializeFails) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  TSdlSound sound;
+  EXPECT_FALSE(sound.Initialize());
+  EXPECT_FALSE(sound.Initialized());
+  sound.Play(0, Long);  // ignored, no crash
+  EXPECT_EQ(sound.Playing(), 0);
+  // Trying again once a device is there works (the switch retries each time).
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_TRUE(sound.Initialize());
+}
+
+TEST_F(SdlSoundTest, AWaveTheMixerRefusesPlaysNothingAndHarmsNoOther) {
+  TSdlSound sound;
+  ASSERT_TRUE(sound.Initialize());
+  TWave bad = Long;
+  std::memcpy(bad.Bytes.data() + 8, "JUNK", 4);  // no longer a WAVE for the mixer
+  sound.Play(3, bad);
+  sound.Play(3, bad);
+  EXPECT_EQ(sound.Playing(), 0);
+  sound.Play(0, Long);
+  EXPECT_EQ(sound.Playing(), 1);
+}
+
+TEST_F(SdlSoundTest, ANewWaveUnderAnIndexIsConvertedAfresh) {
+  TSdlSound sound;
+  ASSERT_TRUE(sound.Initialize());
+  TWave bad = Long;
+  std::memcpy(bad.Bytes.data() + 8, "JUNK", 4);
+  sound.Play(0, bad);
+  EXPECT_EQ(sound.Playing(), 0);
+  sound.Play(0, Long);  // the list was given other waves: index 0 now plays
+  EXPECT_EQ(sound.Playing(), 1);
+}
+
+}  // namespace
