@@ -83,8 +83,16 @@ void TSdlDisplay::Place(const TWindowRect& r) {
 
 void TSdlDisplay::ApplyMode(bool fullScreen) {
   if (fullScreen) {
-    if (!IsFullScreen && SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-      PrintError(std::string("cannot switch to full screen: ") + SDL_GetError());
+    if (!IsFullScreen) {
+      // Cover the monitor first: with no window manager (a bare X server) the
+      // full-screen request has nobody to carry it out, and a screen-sized window at
+      // the monitor's origin is what full screen looks like there.
+      int d = SDL_GetWindowDisplayIndex(Win);
+      SDL_Rect screen;
+      if (SDL_GetDisplayBounds(d < 0 ? 0 : d, &screen) == 0) Place(ToRect(screen));
+      if (SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        PrintError(std::string("cannot switch to full screen: ") + SDL_GetError());
+    }
     IsFullScreen = true;
   } else {
     if (IsFullScreen) SDL_SetWindowFullscreen(Win, 0);
