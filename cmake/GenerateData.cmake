@@ -3,15 +3,17 @@
 #
 # Outputs:
 #   ${ZELVORN_GEN_DIR}/embedded_assets.cpp  the lists stored in the program (ilS, ilP, ilD, wl, window art)
+#   ${ZELVORN_GEN_DIR}/icons/zelvorn-*.png   application icons
 #   ${ZELVORN_DATA_DIR}/*.gp                picture packs
+#   ${CMAKE_BINARY_DIR}/contact_sheet.png   every picture of every list and pack, for review
 #   ${ZELVORN_DATA_DIR}/L*.lvl              levels
 set(ZELVORN_EMBEDDED_SOURCES "")
 set(ZELVORN_DATA_OUTPUTS "")
 if(TARGET assetgen)
   set(ZELVORN_EMBEDDED_SOURCES ${ZELVORN_GEN_DIR}/embedded_assets.cpp)
   add_custom_command(
-    OUTPUT ${ZELVORN_GEN_DIR}/embedded_assets.cpp ${ZELVORN_GEN_DIR}/assets.stamp
-    COMMAND assetgen --data ${ZELVORN_DATA_DIR} --gen ${ZELVORN_GEN_DIR}
+    OUTPUT ${ZELVORN_GEN_DIR}/embedded_assets.cpp ${ZELVORN_GEN_DIR}/assets.stamp ${CMAKE_BINARY_DIR}/contact_sheet.png
+    COMMAND assetgen --data ${ZELVORN_DATA_DIR} --gen ${ZELVORN_GEN_DIR} --sheet ${CMAKE_BINARY_DIR}/contact_sheet.png
     COMMAND ${CMAKE_COMMAND} -E touch ${ZELVORN_GEN_DIR}/assets.stamp
     DEPENDS assetgen
     COMMENT "Drawing pictures and synthesising sounds"

@@ -1,0 +1,199 @@
+#include "sounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace ag {
+
+const TWaveFormat kWaveFormats[8] = {
+    {2, 22050, 16, 5584},  {2, 22050, 8, 18200}, {2, 22050, 8, 7644},  {2, 22050, 8, 31548},
+    {2, 22050, 8, 9640},   {2, 22050, 8, 33248}, {2, 22050, 8, 11440}, {2, 16000, 8, 49284},
+};
+
+namespace {
+
+// Deterministic white noise.
+class TNoise {
+ public:
+  double Next() {
+    S = S * 1664525u + 1013904223u;
+    return ((S >> 8) & 0xFFFF) / 32768.0 - 1.0;
+  }
+ private:
+  uint32_t S = 22222u;
+};
+
+double Square(double phase, double duty) { return std::fmod(phase, 1.0) < duty ? 1.0 : -1.0; }
+double Triangle(double phase) {
+  const double p = std::fmod(phase, 1.0);
+  return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+}
+
+// Envelope: linear attack, then exponential-ish decay to zero at the end.
+double Env(double t, double len, double attack, double power) {
+  if (t < attack) return t / attack;
+  const double u = std::clamp((t - attack) / std::max(1e-6, len - attack), 0.0, 1.0);
+  return std::pow(1 - u, power);
+}
+
+// One-pole low-pass filter.
+struct TLowPass {
+  double Y = 0;
+  double Run(double x, double cutoff, double rate) {
+    const double a = 1 - std::exp(-2 * M_PI * cutoff / rate);
+    Y += a * (x - Y);
+    return Y;
+  }
+};
+
+std::vector<double> Render(const TWaveFormat& f, const std::function<double(double t, double len, double rate)>& gen) {
+  const uint32_t frames = f.DataBytes / (f.Channels * f.Bits / 8);
+  std::vector<double> s(frames);
+  const double len = static_cast<double>(frames) / f.Rate;
+  for (uint32_t i = 0; i < frames; ++i) s[i] = gen(static_cast<double>(i) / f.Rate, len, f.Rate);
+  // Short fade at both ends: no clicks.
+  const uint32_t fade = std::min<uint32_t>(frames / 4, static_cast<uint32_t>(f.Rate / 500));
+  for (uint32_t i = 0; i < fade; ++i) {
+    s[i] *= static_cast<double>(i) / fade;
+    s[frames - 1 - i] *= static_cast<double>(i) / fade;
+  }
+  return s;
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> Encode(const TWaveFormat& f, const std::vector<double>& s) {
+  std::vector<uint8_t> out;
+  const uint32_t block = static_cast<uint32_t>(f.Channels * f.Bits / 8);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  Put32(out, 36 + f.DataBytes);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, static_cast<uint32_t>(f.Channels));
+  Put32(out, static_cast<uint32_t>(f.Rate));
+  Put32(out, static_cast<uint32_t>(f.Rate) * block);
+  Put16(out, block);
+  Put16(out, static_cast<uint32_t>(f.Bits));
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  Put32(out, f.DataBytes);
+  for (double v : s) {
+    v = std::clamp(v, -1.0, 1.0);
+    for (int c = 0; c < f.Channels; ++c) {
+      if (f.Bits == 16) {
+        Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32000))));
+      } else {
+        out.push_back(static_cast<uint8_t>(std::clamp(128 + std::lround(v * 126), 0L, 255L)));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> MakeWaves() {
+  std::vector<std::vector<uint8_t>> waves;
+  TNoise noise;
+
+  // 0: a dot eaten: a high soft blip, triangle rising a little.
+  {
+    double ph = 0;
+    waves.push_back(Encode(kWaveFormats[0], Render(kWaveFormats[0], [&](double t, double len, double rate) {
+      const double f = 1320 + 600 * (t / len);
+      ph += f / rate;
+      return 0.45 * Triangle(ph) * Env(t, len, 0.004, 1.6);
+    })));
+  }
+  // 1: firing: a zappy rising sweep, square with a shrinking duty.
+  {
+    double ph = 0;
+    TLowPass lp;
+    waves.push_back(Encode(kWaveFormats[1], Render(kWaveFormats[1], [&](double t, double len, double rate) {
+      const double u = t / len;
+      const double f = 220 + 1500 * std::pow(u, 0.6) + 40 * std::sin(t * 2 * M_PI * 30);
+      ph += f / rate;
+      const double v = Square(ph, 0.5 - 0.35 * u);
+      return 0.5 * lp.Run(v, 5000, rate) * Env(t, len, 0.005, 2.2);
+    })));
+  }
+  // 2: a shot bursting: a short noise pop.
+  {
+    TLowPass lp;
+    waves.push_back(Encode(kWaveFormats[2], Render(kWaveFormats[2], [&](double t, double len, double rate) {
+      const double u = t / len;
+      return 0.85 * lp.Run(noise.Next(), 3500 - 2800 * u, rate) * Env(t, len, 0.002, 3.0) * 1.6;
+    })));
+  }
+  // 3: ignition: a low noise boom with a falling thump under it.
+  {
+    TLowPass lp, lp2;
+    double ph = 0;
+    waves.push_back(Encode(kWaveFormats[3], Render(kWaveFormats[3], [&](double t, double len, double rate) {
+      const double u = t / len;
+      const double n = lp2.Run(lp.Run(noise.Next(), 900 * (1 - u) + 120, rate), 700 * (1 - u) + 90, rate);
+      ph += (90 - 55 * u) / rate;
+      const double thump = std::sin(2 * M_PI * ph) * std::exp(-t * 7);
+      return (2.6 * n + 0.55 * thump) * Env(t, len, 0.003, 1.4);
+    })));
+  }
+  // 4: a machine dying: a falling metallic clank (two detuned squares, inharmonic).
+  {
+    double p1 = 0, p2 = 0, p3 = 0;
+    waves.push_back(Encode(kWaveFormats[4], Render(kWaveFormats[4], [&](double t, double len, double rate) {
+      const double u = t / len;
+      const double f = 880 * std::pow(0.32, u);
+      p1 += f / rate;
+      p2 += f * 1.414 / rate;
+      p3 += f * 2.76 / rate;
+      const double v = 0.45 * Square(p1, 0.5) + 0.3 * Square(p2, 0.3) + 0.2 * std::sin(2 * M_PI * p3);
+      return 0.55 * (v + 0.15 * noise.Next()) * Env(t, len, 0.002, 1.8);
+    })));
+  }
+  // 5: a pickup: a bright three-note arpeggio.
+  {
+    double ph = 0;
+    waves.push_back(Encode(kWaveFormats[5], Render(kWaveFormats[5], [&](double t, double len, double rate) {
+      const double notes[3] = {1046.5, 1318.5, 1568.0};
+      const double step = 0.09;
+      const int n = std::min(2, static_cast<int>(t / step));
+      ph += notes[n] / rate;
+      const double local = t - n * step;
+      const double noteEnv = n < 2 ? Env(local, step, 0.003, 0.5) : Env(t - 2 * step, len - 2 * step, 0.003, 2.0);
+      const double v = 0.6 * Square(ph, 0.25) + 0.3 * Square(ph * 2, 0.5);
+      return 0.42 * v * noteEnv;
+    })));
+  }
+  // 6: the bomb's tick: a dry click with a faint wooden knock after it.
+  {
+    TLowPass lp;
+    double ph = 0;
+    waves.push_back(Encode(kWaveFormats[6], Render(kWaveFormats[6], [&](double t, double, double rate) {
+      ph += 1900 / rate;
+      const double click = (t < 0.012) ? (0.7 * noise.Next() + 0.5 * Square(ph, 0.5)) * (1 - t / 0.012) : 0;
+      const double knock = std::sin(2 * M_PI * 420 * t) * std::exp(-t * 38) * 0.5;
+      return lp.Run(click + knock, 6000, rate) * 1.2;
+    })));
+  }
+  // 7: the hero dying: a long falling wail with vibrato.
+  {
+    double ph = 0;
+    waves.push_back(Encode(kWaveFormats[7], Render(kWaveFormats[7], [&](double t, double len, double rate) {
+      const double u = t / len;
+      const double f = (760 * std::pow(0.14, u)) * (1 + 0.06 * std::sin(2 * M_PI * 7 * t));
+      ph += f / rate;
+      const double v = 0.6 * Triangle(ph) + 0.35 * Square(ph, 0.5);
+      return 0.6 * v * Env(t, len, 0.01, 1.2);
+    })));
+  }
+  return waves;
+}
+
+}  // namespace ag
