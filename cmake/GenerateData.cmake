@@ -31,3 +31,14 @@ if(TARGET levelgen)
   list(APPEND ZELVORN_DATA_OUTPUTS ${ZELVORN_GEN_DIR}/levels.stamp)
 endif()
 add_custom_target(zelvorn_data ALL DEPENDS ${ZELVORN_DATA_OUTPUTS})
+
+# Every shipped level must pass the level checker: a faulty level fails the build.
+# A target of its own, because leveltool links the game library, which in turn
+# waits for the data above.
+if(TARGET levelgen)
+  add_custom_target(zelvorn_levels_checked ALL
+    COMMAND leveltool check --dir ${ZELVORN_DATA_DIR}
+    COMMENT "Checking the levels"
+    VERBATIM)
+  add_dependencies(zelvorn_levels_checked zelvorn_data leveltool)
+endif()

@@ -1,0 +1,123 @@
+// leveltool: checks, summarises and draws level files.
+//   leveltool check FILE... | check --dir DIR
+//   leveltool info FILE
+//   leveltool map FILE OUT.png [--data DIR] [--scale N] [--flat]
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assets/embedded.h"
+#include "game/level.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/pack.h"
+#include "platform/png_writer.h"
+#include "tools/leveltool/level_check.h"
+
+namespace {
+
+using namespace zv;
+
+constexpr size_t kMaxLevelFile = 64u << 20;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: leveltool check FILE...        check level files, one line per fault\n"
+               "       leveltool check --dir DIR      check DIR/L01.lvl, L02.lvl, ... as the game plays them\n"
+               "       leveltool info FILE            keys, dots, power-ups, monsters by class per screen\n"
+               "       leveltool map FILE OUT.png [--data DIR] [--scale PIXELS] [--flat]\n"
+               "                                      overview picture; DIR holds the background packs\n"
+               "                                      (default: the level's folder)\n");
+  return 2;
+}
+
+TLevelFile Load(const std::string& path) { return ParseLevelFile(ReadWholeFile(path, kMaxLevelFile), path); }
+
+std::string LevelPath(const std::string& dir, int32_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "L%02d.lvl", n);
+  return (std::filesystem::path(dir) / name).string();
+}
+
+int Check(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--dir" && i + 1 < args.size()) {
+      const std::string dir = args[++i];
+      for (int32_t n = 1; FileExists(LevelPath(dir, n)); ++n) files.push_back(LevelPath(dir, n));
+      if (files.empty()) {
+        std::printf("%s: no level files (L01.lvl is missing)\n", LevelPath(dir, 1).c_str());
+        return 1;
+      }
+    } else {
+      files.push_back(args[i]);
+    }
+  }
+  if (files.empty()) return Usage();
+  int faults = 0;
+  for (const std::string& path : files) {
+    try {
+      for (const std::string& f : leveltool::CheckLevel(Load(path), leveltool::LevelNumberFromName(path))) {
+        std::printf("%s: %s\n", path.c_str(), f.c_str());
+        ++faults;
+      }
+    } catch (const TDataError& e) {
+      std::printf("%s\n", e.what());
+      ++faults;
+    }
+  }
+  if (faults == 0) std::printf("%zu level file%s sound\n", files.size(), files.size() == 1 ? "" : "s");
+  return faults == 0 ? 0 : 1;
+}
+
+int Map(const std::vector<std::string>& args) {
+  if (args.size() < 2) return Usage();
+  const std::string in = args[0], out = args[1];
+  std::string data = std::filesystem::path(in).parent_path().string();
+  int32_t scale = 12;
+  bool flat = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--data" && i + 1 < args.size()) data = args[++i];
+    else if (args[i] == "--scale" && i + 1 < args.size()) scale = std::atoi(args[++i].c_str());
+    else if (args[i] == "--flat") flat = true;
+    else return Usage();
+  }
+  if (scale < 4 || scale > 48) {
+    std::fprintf(stderr, "leveltool: --scale must be 4 to 48\n");
+    return 2;
+  }
+  const TLevelFile level = Load(in);
+  std::vector<TImageItem> background, pictures;
+  if (!flat) {
+    char pack[16];
+    std::snprintf(pack, sizeof pack, "B%02d.gp", ((level.Number % 5) + 5) % 5);
+    background = ReadPackFile((std::filesystem::path(data.empty() ? "." : data) / pack).string());
+    pictures = LoadLevelPictures();
+  }
+  const leveltool::TMapImage image = leveltool::RenderLevelMap(level, background, pictures, scale);
+  WritePngRgb(out, image.Rgb.data(), image.Width, image.Height);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  try {
+    if (command == "check") return Check(args);
+    if (command == "info" && args.size() == 1) {
+      std::fputs(leveltool::LevelInfo(Load(args[0])).c_str(), stdout);
+      return 0;
+    }
+    if (command == "map") return Map(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "leveltool: %s\n", e.what());
+    return 1;
+  }
+  return Usage();
+}
