@@ -261,7 +261,6 @@ void DrawRollerH(cairo_t* cr, const TRollerStyle& st, int p) {
   const double cx = 24, cy = 24;
   const int n = 8;
   const double phase = p * (2 * M_PI / n) / 5;
-  if (st.Kind == 2) Glow(cr, cx, cy, 24, 0xFFE070, 0.9);
   for (int k = 0; k < n; ++k)
     Spike(cr, cx, cy, phase + k * 2 * M_PI / n, 13, st.Kind == 1 ? 20 : 22.5, st.Kind == 1 ? 4.5 : 4, st.Spike, st.Kind);
   CirclePath(cr, cx, cy, 15);
@@ -304,7 +303,6 @@ void DrawRollerV(cairo_t* cr, const TRollerStyle& st, int p) {
   const double cx = 24, cy = 24, R = 17;
   const int n = 8;
   const double phase = p * (2 * M_PI / n) / 5;
-  if (st.Kind == 2) Glow(cr, cx, cy, 24, 0xFFE070, 0.9);
   // Spikes sticking out of the silhouette above and below, and sideways on the front.
   for (int k = 0; k < n; ++k) {
     const double th = phase + k * 2 * M_PI / n;

@@ -105,6 +105,15 @@ zv::TImageItem OverBackground(const TCanvas& bg, const std::string& name, int w,
 
 zv::TImageItem Whole(const TCanvas& c, const std::string& name) { return ToItem(c, name, 0, 0, std::nullopt); }
 
+// The largest size up to `size` at which `text` fits in `maxW` pixels.
+double FitSize(cairo_t* cr, TFont font, const std::string& text, double maxW, double size) {
+  for (; size > 8; size -= 1) {
+    UseFont(cr, font, size);
+    if (TextWidth(cr, text) <= maxW) break;
+  }
+  return size;
+}
+
 void Entry(cairo_t* cr, const std::string& text, double w, double h, bool lit) {
   if (lit) {
     cairo_save(cr);
@@ -120,8 +129,8 @@ void Entry(cairo_t* cr, const std::string& text, double w, double h, bool lit) {
     cairo_pattern_destroy(g);
     cairo_restore(cr);
   }
-  UseFont(cr, fnSerifBold, 29);
-  CarvedText(cr, w / 2, h / 2 + 10, text, 1, lit ? 0xFFF4C0 : kStoneTop, lit ? 0xF0A020 : kStoneBottom, 29);
+  const double size = FitSize(cr, fnSerifBold, text, w - 14, 29);
+  CarvedText(cr, w / 2, h / 2 + size / 3, text, 1, lit ? 0xFFF4C0 : kStoneTop, lit ? 0xF0A020 : kStoneBottom, size);
 }
 
 void Hint(cairo_t* cr, double x, double y, const std::string& text, double size = 19) {
@@ -135,8 +144,8 @@ void Hint(cairo_t* cr, double x, double y, const std::string& text, double size 
   Text(cr, x, y, text);
 }
 
-void Title(cairo_t* cr, double x, double y, const std::string& text, double size, int align = 1) {
-  UseFont(cr, fnSerifBold, size);
+void Title(cairo_t* cr, double x, double y, const std::string& text, double size, int align = 1, double maxW = 600) {
+  size = FitSize(cr, fnSerifBold, text, maxW, size);
   CarvedText(cr, x, y, text, align, kGoldTop, kGoldBottom, size);
 }
 
@@ -395,17 +404,17 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     cairo_rectangle(cr, 0, 0, 640, 480);
     SetColour(cr, 0x000000);
     cairo_fill(cr);
-    PaintMaze(cr, themes[0], ilS, 21, 15, 32, 7, -16, 0);
-    Dim(cr, 640, 480, 0.62);
+    PaintMaze(cr, themes[1], ilS, 21, 15, 32, 7, -16, 0);
+    Dim(cr, 640, 480, 0.5);
   }
   TCanvas m00(640, 480);
   PaintCanvas(m00.Cr(), clean, 0, 0, 640, 480, 0, 0);
   auto emblem = [&](cairo_t* cr, double ox, double oy) {
-    Glow(cr, ox + 28, oy + 30, 40, 0xFFD060, 0.35);
+    Glow(cr, ox + 28, oy + 30, 30, 0xFFD060, 0.35);
     DrawHeroFace(cr, ox + 28, oy + 32, 24, true);
   };
-  auto wordmark = [&](cairo_t* cr, double x, double y) { Title(cr, x, y, "ZELVORN", 46, 0); };
-  emblem(m00.Cr(), 188, 26);
+  auto wordmark = [&](cairo_t* cr, double x, double y) { Title(cr, x, y, "ZELVORN", 46, 0, 188); };
+  emblem(m00.Cr(), 188, 32);
   wordmark(m00.Cr(), 258, 80);
   out.Packs.push_back({"m00", {Whole(m00, "m00")}});
 
@@ -414,7 +423,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     TItems p;
     p.push_back(OverBackground(clean, "title", 200, 64, 1, [](int) { return std::pair{254, 28}; },
                                [&](cairo_t* cr, int) { wordmark(cr, 4, 52); }));
-    p.push_back(OverBackground(clean, "emblem", 60, 64, 1, [](int) { return std::pair{188, 26}; },
+    p.push_back(OverBackground(clean, "emblem", 60, 64, 1, [](int) { return std::pair{188, 32}; },
                                [&](cairo_t* cr, int) { emblem(cr, 0, 0); }));
     const char* entries[5] = {"New game", "Continue", "Top ten", "Help", "Quit"};
     for (int lit = 0; lit < 2; ++lit)
@@ -570,8 +579,10 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
       Body(cr, x + 56, yy + 20, l.Name, 16, kGoldTop, fnLibSansBold);
       Body(cr, x + 56, yy + 40, l.Text, 14);
     }
-    Body(cr, 320, 410, "Every machine broken scores 20 points. Touching one unshielded costs a life.", 14, kCream, fnLibSans);
-    cairo_new_path(cr);
+    UseFont(cr, fnLibSans, 15);
+    SetColour(cr, kCream);
+    Text(cr, 320, 404, "Every machine broken scores 20 points.", 1);
+    Text(cr, 320, 424, "Touching one without a shield costs a life.", 1);
   })}});
 
   // ---- m06: summaries ----
@@ -603,9 +614,9 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
                                  }
                                }));
     p.push_back(OverBackground(clean, "title_level", 420, 64, 1, [](int) { return std::pair{110, 30}; },
-                               [](cairo_t* cr, int) { Title(cr, 210, 50, "LEVEL COMPLETE", 42); }));
+                               [](cairo_t* cr, int) { Title(cr, 210, 50, "LEVEL COMPLETE", 42, 1, 404); }));
     p.push_back(OverBackground(clean, "title_over", 276, 64, 1, [](int) { return std::pair{182, 30}; },
-                               [](cairo_t* cr, int) { Title(cr, 138, 50, "GAME OVER", 42); }));
+                               [](cairo_t* cr, int) { Title(cr, 138, 50, "GAME OVER", 42, 1, 262); }));
     const char* hints[2] = {"F2 - save and continue later", "Enter - go on"};
     p.push_back(OverBackground(clean, "hints", 572, 30, 2,
                                [](int k) { return std::pair{34, 404 + 30 * k}; },
@@ -628,7 +639,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     ExitDoor(cr, 320, 410, 46, 1.0);
     Actor(cr, 296, 386, 1.0, [](cairo_t* c2) { DrawHero(c2, 0); });
     for (int k = 0; k < 5; ++k) SmallKey(cr, 150 + k * 85, 200 + (k % 2) * 16, 1.6, -0.5 + k * 0.25);
-    Title(cr, 320, 92, "ALL KEYS RETURNED", 48);
+    Title(cr, 320, 92, "ALL KEYS RETURNED", 46, 1, 580);
     Hint(cr, 34, 456, "Enter - go on");
     out.Packs.push_back({"m07", {Whole(c, "victory")}});
   }
@@ -892,7 +903,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     TCanvas c(300, 200);
     cairo_t* cr = c.Cr();
     parchment(cr, 300, 200);
-    Title(cr, 150, 42, "A NEW HIGH SCORE!", 24);
+    Title(cr, 150, 42, "A NEW HIGH SCORE!", 26, 1, 260);
     UseFont(cr, fnLibSans, 15);
     SetColour(cr, 0x2A2A5A);
     Text(cr, 16, 70, "Type your name:");

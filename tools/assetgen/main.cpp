@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -142,10 +143,28 @@ class TSheet {
       }
       x += cw + gap;
     }
-    const int usedW = std::max(wantW, static_cast<int>(label.size()) * 7 + 60);
+    const int usedW = std::max(wantW, static_cast<int>(label.size()) * 7 + 90);
     X = x0 + std::min(usedW, kWidth - 20) + 14;
     LineH = std::max(LineH, y + rowH - Y + 8);
     if (y > y0 + 15) NewLine();
+  }
+
+  // A free drawing of w x h (a mock-up) with a label.
+  void Block(int w, int h, const std::string& label, const std::function<void(cairo_t*)>& draw) {
+    if (X + w > kWidth - 10) NewLine();
+    if (Draw) {
+      UseFont(Canvas->Cr(), fnSans, 11);
+      SetColour(Canvas->Cr(), 0xD0D0E0);
+      Text(Canvas->Cr(), X, Y + 11, label);
+      cairo_save(Canvas->Cr());
+      cairo_translate(Canvas->Cr(), X, Y + 15);
+      cairo_rectangle(Canvas->Cr(), 0, 0, w, h);
+      cairo_clip(Canvas->Cr());
+      draw(Canvas->Cr());
+      cairo_restore(Canvas->Cr());
+    }
+    X += w + 14;
+    LineH = std::max(LineH, h + 15 + 8);
   }
 
   void NewLine() {
@@ -190,6 +209,54 @@ void Sheet(TSheet& s, const TAll& a) {
     s.Heading("B0" + std::to_string(t) + ".gp - background theme");
     for (const auto& it : a.Themes[t]) s.Item(it, it.Name);
   }
+  // How the pictures meet in play: each theme with items and actors on it.
+  s.Heading("Mock-ups: each theme in play (drawn as the level drawing does)");
+  static const char* const kMap[] = {
+      "##########",
+      "#E..dBd.k#",
+      "#.#g#B#1.#",
+      "#.Hdd.R.S#",
+      "#b#.#G#..#",
+      "#d..2.c.X#",
+      "##########",
+  };
+  for (size_t t = 0; t < a.Themes.size(); ++t) {
+    s.Block(10 * 48 - 40, 7 * 48 - 40, "B0" + std::to_string(t), [&, t](cairo_t* cr) {
+      const TItems& th = a.Themes[t];
+      cairo_translate(cr, -20, -20);
+      for (int pass = 0; pass < 3; ++pass)
+        for (int r = 0; r < 7; ++r)
+          for (int c = 0; c < 10; ++c) {
+            const char m = kMap[r][c];
+            const int x = c * 48, y = r * 48;
+            if (pass == 0 && m != '#') {
+              PaintPattern(cr, th[0], 0, x, y);
+              if (m == 'g') PaintPattern(cr, a.Level[0], 8 + 2 * static_cast<int>(t % 4), x, y);
+              if (m == 'G') PaintPattern(cr, a.Level[0], 2 * static_cast<int>((t + 1) % 4), x, y);
+            }
+            if (pass == 1) {
+              if (m == 'E') PaintPattern(cr, a.Level[1], 1, x, y);
+              if (m == 'X') PaintPattern(cr, a.Level[2], 2, x, y);
+              if (m == 'd') PaintPattern(cr, a.Level[3], 0, x + 12, y + 12);
+              if (m == 'k') PaintPattern(cr, a.Level[4], 0, x + 12, y + 12);
+              if (m == '1') PaintPattern(cr, a.Level[5 + t * 2 % 9], 1, x + 12, y + 12);
+              if (m == '2') PaintPattern(cr, a.Level[14], 0, x + 12, y + 12);
+            }
+            if (pass == 2) {
+              if (m == '#') PaintPattern(cr, th[1], (r * 3 + c) % 3, x, y);
+              if (m == 'B') PaintPattern(cr, th[2], r % 2, x, y);
+              if (m == 'H') PaintPattern(cr, a.Actor[2], 0, x, y);
+              if (m == 'R') PaintPattern(cr, a.Actor[19 + 2 * (t % 3)], 1, x, y);
+              if (m == 'S') PaintPattern(cr, a.Actor[t % 2 ? 27 : 13], 0, x, y);
+              if (m == 'b') PaintPattern(cr, a.Actor[5], 2, x, y);
+              if (m == 'c') PaintPattern(cr, a.Actor[16], 2, x, y);
+            }
+          }
+      PaintPattern(cr, a.Actor[7], 2, 4 * 48 + 24, 3 * 48);
+      PaintPattern(cr, a.Actor[31], 2, 7 * 48 + 24, 3 * 48);
+    });
+  }
+  s.NewLine();
   s.Heading("ilD - status panel, and the art of the two windows (decoded JPEG)");
   for (const auto& it : a.Stored) s.Item(it, it.Name);
   for (const auto& [name, items] : a.Packs) {
