@@ -1,7 +1,8 @@
 // leveltool: checks, summarises and draws level files.
 //   leveltool check FILE... | check --dir DIR
 //   leveltool info FILE
-//   leveltool map FILE OUT.png [--data DIR] [--scale N] [--flat]
+//   leveltool map FILE OUT.png [--data DIR] [--scale N] [--flat] [--screen S]
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -28,9 +29,10 @@ int Usage() {
                "usage: leveltool check FILE...        check level files, one line per fault\n"
                "       leveltool check --dir DIR      check DIR/L01.lvl, L02.lvl, ... as the game plays them\n"
                "       leveltool info FILE            keys, dots, power-ups, monsters by class per screen\n"
-               "       leveltool map FILE OUT.png [--data DIR] [--scale PIXELS] [--flat]\n"
+               "       leveltool map FILE OUT.png [--data DIR] [--scale PIXELS] [--flat] [--screen 0-99]\n"
                "                                      overview picture; DIR holds the background packs\n"
-               "                                      (default: the level's folder)\n");
+               "                                      (default: the level's folder); --screen draws only\n"
+               "                                      the 15 x 11 cells that screen shows\n");
   return 2;
 }
 
@@ -77,16 +79,17 @@ int Map(const std::vector<std::string>& args) {
   if (args.size() < 2) return Usage();
   const std::string in = args[0], out = args[1];
   std::string data = std::filesystem::path(in).parent_path().string();
-  int32_t scale = 12;
+  int32_t scale = 12, screen = -1;
   bool flat = false;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--data" && i + 1 < args.size()) data = args[++i];
     else if (args[i] == "--scale" && i + 1 < args.size()) scale = std::atoi(args[++i].c_str());
     else if (args[i] == "--flat") flat = true;
+    else if (args[i] == "--screen" && i + 1 < args.size()) screen = std::atoi(args[++i].c_str());
     else return Usage();
   }
-  if (scale < 4 || scale > 48) {
-    std::fprintf(stderr, "leveltool: --scale must be 4 to 48\n");
+  if (scale < 4 || scale > 48 || screen < -1 || screen > 99) {
+    std::fprintf(stderr, "leveltool: --scale must be 4 to 48 and --screen 0 to 99\n");
     return 2;
   }
   const TLevelFile level = Load(in);
@@ -98,7 +101,17 @@ int Map(const std::vector<std::string>& args) {
     pictures = LoadLevelPictures();
   }
   const leveltool::TMapImage image = leveltool::RenderLevelMap(level, background, pictures, scale);
-  WritePngRgb(out, image.Rgb.data(), image.Width, image.Height);
+  if (screen < 0) {
+    WritePngRgb(out, image.Rgb.data(), image.Width, image.Height);
+    return 0;
+  }
+  // The block of cells the screen's view spans, shared borders included.
+  const int32_t left = (screen % 10) * kScreenCols * scale, top = (screen / 10) * kScreenRows * scale;
+  const int32_t w = (kScreenCols + 1) * scale, h = (kScreenRows + 1) * scale;
+  std::vector<uint8_t> part(static_cast<size_t>(w * h * 3));
+  for (int32_t y = 0; y < h; ++y)
+    std::copy_n(&image.Rgb[static_cast<size_t>(((top + y) * image.Width + left) * 3)], w * 3, &part[static_cast<size_t>(y * w * 3)]);
+  WritePngRgb(out, part.data(), w, h);
   return 0;
 }
 
