@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/sdl_display.h"
@@ -75,12 +76,25 @@ std::string ProgramDir() {
   return dir;
 }
 
+// SDL falls back on a video driver that shows nothing when no screen is there; the
+// game then ran unseen. Those drivers serve only when asked for by name.
+bool InvisibleDriverByDefault() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string name = driver;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return (name == "offscreen" || name == "dummy" || name == "evdev") && !(asked && *asked);
+}
+
 int RunGame(const TRunOptions& options, const TTargetFactory& create) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  const bool up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (!up || InvisibleDriverByDefault()) {
     if (!HaveDisplayVariable())
       std::fprintf(stderr, "zelvorn: no display found; to run without a screen use: xvfb-run ./run.sh\n");
     else
-      std::fprintf(stderr, "zelvorn: cannot open the display: %s\n", SDL_GetError());
+      std::fprintf(stderr, "zelvorn: cannot open the display: %s\n",
+                   up ? "the server named by DISPLAY or WAYLAND_DISPLAY does not answer" : SDL_GetError());
+    if (up) SDL_Quit();
     return 1;
   }
   // A pad is welcome but not needed.

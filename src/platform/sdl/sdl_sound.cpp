@@ -60,7 +60,7 @@ void TSdlSound::Play(int index, const TWave& wave) {
   if (Mix_PlayChannel(-1, chunk, 0) >= 0) return;
   // Every channel is busy: double them and start on one of the new ones.
   const int have = Mix_AllocateChannels(-1);
-  if (Mix_AllocateChannels(have * 2) > have) Mix_PlayChannel(have, chunk, 0);
+  if (Mix_AllocateChannels(have < kStartChannels ? kStartChannels : have * 2) > have) Mix_PlayChannel(have, chunk, 0);
 }
 
 int TSdlSound::Channels() const { return Ready ? Mix_AllocateChannels(-1) : 0; }
