@@ -1,0 +1,77 @@
+#include "windows/top10.h"
+
+#include "app/main_window.h"
+#include "assets/embedded.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "web/result.h"
+
+namespace zv {
+
+TForm2::TForm2(TfmZVMain* main) : Main(main) {
+  std::string error;
+  Image1 = LoadWindowArt(EmbeddedTop10Jpeg(), "top-ten window picture", error);
+  if (!error.empty()) Main->ReportError(error);
+  for (int32_t k = 0; k < 10; ++k) {
+    TLabel& name = Labels[static_cast<size_t>(k)];
+    name.Name = "Label" + std::to_string(k + 1);
+    name.Bounds = {16, 76 + 28 * k, 16 + 180, 76 + 28 * k + 24};
+    TLabel& score = Labels[static_cast<size_t>(k + 10)];
+    score.Name = "Label" + std::to_string(k + 11);
+    score.Bounds = {200, 76 + 28 * k, 200 + 80, 76 + 28 * k + 24};
+    score.RightAligned = true;
+    score.Style = fsItalic;
+  }
+}
+
+void TForm2::FormShow() {
+  Left = 170;
+  Top = 20;
+  FillLabels();
+}
+
+TLabel* TForm2::MutableLabel(const std::string& name) {
+  for (TLabel& l : Labels)
+    if (l.Name == name) return &l;
+  return nullptr;
+}
+
+const TLabel* TForm2::FindLabel(const std::string& name) const {
+  for (const TLabel& l : Labels)
+    if (l.Name == name) return &l;
+  return nullptr;
+}
+
+void TForm2::FillLabels() {
+  try {
+    for (int32_t k = 0; k < 10; ++k) {
+      const TScoreEntry& e = Main->ScoreTable->Entries[static_cast<size_t>(k)];
+      MutableLabel("Label" + std::to_string(k + 1))->SetCaption(e.NameText());
+      MutableLabel("Label" + std::to_string(k + 11))->SetCaption(e.Score > 0 ? std::to_string(e.Score) : "...............");
+    }
+  } catch (const TDataError& e) {
+    Main->ReportError(e.what());  // no font: the window still closes as usual
+  }
+}
+
+void TForm2::KeyDown(uint8_t vk) {
+  switch (vk) {
+    case vkReturn: Close(mrOk); break;
+    case vkEscape: Close(mrCancel); break;
+    case vkF2: {
+      // Always the best entry, whoever played last; an empty table sends nothing.
+      const TScoreEntry& best = Main->ScoreTable->Entries[0];
+      if (best.Score > 0 && Main->Shell()) SubmitResult(*Main->Shell(), best.NameText(), best.Score);
+      Close(mrCancel);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TForm2::Draw(TSurface& surface) {
+  DrawWindowArt(surface, Image1, Left, Top, ClientWidth, ClientHeight);
+  for (const TLabel& l : Labels) l.Draw(surface, Left, Top, kNavy);
+}
+
+}  // namespace zv

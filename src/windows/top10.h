@@ -1,0 +1,39 @@
+#pragma once
+// The top-ten window: the high-score table over its artwork; F2 hands the best entry
+// to the result server. Closes on Enter, Esc, F2 and when it loses the focus.
+#include <array>
+#include <string>
+
+#include "platform/image_list.h"
+#include "windows/modal.h"
+#include "windows/window_parts.h"
+
+namespace zv {
+
+class TfmZVMain;
+
+class TForm2 : public TModalWindow {
+ public:
+  static constexpr int32_t ClientWidth = 300;
+  static constexpr int32_t ClientHeight = 440;
+
+  explicit TForm2(TfmZVMain* main);
+
+  void FormShow() override;
+  void KeyDown(uint8_t vk) override;
+  void Draw(TSurface& surface) override;
+
+  // Names into Label1-Label10, scores into Label11-Label20.
+  void FillLabels();
+  // The label with this exact component name, or nullptr.
+  const TLabel* FindLabel(const std::string& name) const;
+
+ private:
+  TLabel* MutableLabel(const std::string& name);
+
+  TfmZVMain* Main;
+  TImageItem Image1;
+  std::array<TLabel, 20> Labels;
+};
+
+}  // namespace zv
