@@ -1,0 +1,201 @@
+// The main window's frame loop: menu and play mode, the hand-overs, the global keys
+// and the start-up checks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/main_window.h"
+#include "game/bombs.h"
+#include "game/hero.h"
+#include "game/level.h"
+#include "game/level_writer.h"
+#include "game_fixture.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+
+namespace zv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() {
+    for (const auto& e : fs::directory_iterator(ZELVORN_TEST_DATA_DIR))
+      if (e.path().extension() == ".gp") fs::copy_file(e.path(), Data / e.path().filename().string());
+    WriteLevel(1);
+    WriteLevel(2);
+  }
+  void WriteLevel(int32_t n) {
+    TLevelBuilder b(n);
+    b.Entrance(5, 5).Exit(5, 8).Item(5, 7, itKey);
+    b.Write(Data / ("L0" + std::to_string(n) + ".lvl"));
+  }
+  TfmZVMain& Start() {
+    TMainWindowServices s;
+    s.Sound = &Sound;
+    s.Shell = &Shell;
+    s.Paths = {Data.Path(), Home.Path()};
+    Main = std::make_unique<TfmZVMain>(s);
+    return *Main;
+  }
+  void Frame() { Main->dxtTimer(1); }
+  void Key(uint8_t vk) {
+    Main->dxi.SetKey(vk, true);
+    Main->FormKeyDown(vk);
+    Frame();
+    Main->dxi.SetKey(vk, false);
+    for (int i = 0; i < 4; ++i) Frame();  // let the menu's key delay run out
+  }
+  // Skips the intro and starts a new game from the main menu.
+  void Play() {
+    Main->Menu->SetMenuState(msMain);
+    Main->Menu->Page = 0;
+    Key(vkReturn);
+    ASSERT_EQ(Main->Mode, 2);
+  }
+
+  TTempDir Data, Home;
+  TRecordingSound Sound;
+  TRecordingShell Shell;
+  std::unique_ptr<TfmZVMain> Main;
+};
+
+TEST_F(MainWindowTest, TheFirstFrameShowsTheIntroWithLevelOneBehindIt) {
+  TfmZVMain& m = Start();
+  Frame();
+  EXPECT_EQ(m.Mode, 1);
+  EXPECT_EQ(m.Menu->MenuState, msIntro);
+  EXPECT_EQ(m.Game->LevelNo, 1);
+  EXPECT_EQ(m.Game->Lives, 5);
+  EXPECT_EQ(m.dxd.Surface.FlipCount(), 1u);
+  EXPECT_TRUE(m.Errors().empty());
+}
+
+TEST_F(MainWindowTest, EscPausesAndResumesTheSameGame) {
+  TfmZVMain& m = Start();
+  Key(vkEscape);  // nothing to resume yet
+  EXPECT_EQ(m.Mode, 1);
+  Play();
+  for (int i = 0; i < 40; ++i) Frame();
+  const TPlayerState state = m.Game->Hero->State;
+  Key(vkEscape);
+  EXPECT_EQ(m.Mode, 1);
+  EXPECT_EQ(m.Menu->MenuState, msMain);
+  EXPECT_TRUE(m.Menu->CanResume);
+  Key(vkEscape);
+  EXPECT_EQ(m.Mode, 2);
+  EXPECT_FALSE(m.Menu->CanResume);
+  EXPECT_EQ(m.Game->Hero->State, state);
+}
+
+TEST_F(MainWindowTest, F1OpensHelpExceptOnTheIntroAndSummaries) {
+  TfmZVMain& m = Start();
+  Frame();
+  Key(vkF1);
+  EXPECT_EQ(m.Menu->MenuState, msIntro);
+  m.Menu->SetMenuState(msMain);
+  Key(vkF1);
+  EXPECT_EQ(m.Menu->MenuState, msHelp);
+  EXPECT_FALSE(m.Menu->CanResume);
+  Play();
+  Key(vkF1);
+  EXPECT_EQ(m.Mode, 1);
+  EXPECT_EQ(m.Menu->MenuState, msHelp);
+  EXPECT_TRUE(m.Menu->CanResume);
+}
+
+TEST_F(MainWindowTest, F3ContinuesTheSavedGameOrPlaysOnWithoutOne) {
+  TfmZVMain& m = Start();
+  Key(vkF3);  // no continue file: play starts with the game as it was
+  EXPECT_EQ(m.Mode, 2);
+  EXPECT_EQ(m.Game->LevelNo, 1);
+  m.Game->LevelNo = 1;  // saving on the summary of level 1 continues with level 2
+  m.Game->SaveContinue();
+  Key(vkEscape);
+  Key(vkF3);
+  EXPECT_EQ(m.Mode, 2);
+  EXPECT_EQ(m.Game->LevelNo, 2);
+  EXPECT_FALSE(m.Menu->CanResume);
+}
+
+TEST_F(MainWindowTest, F7SwitchesSoundAndF8SwitchesTheDisplayKeepingTheGame) {
+  TfmZVMain& m = Start();
+  EXPECT_TRUE(m.Game->SoundOn);
+  Key(vkF7);
+  EXPECT_FALSE(m.Game->SoundOn);
+  Key(vkF7);
+  EXPECT_TRUE(m.Game->SoundOn);
+  Play();
+  const int32_t x = m.Game->Hero->X;
+  EXPECT_TRUE(m.dxd.FullScreen);
+  m.FormKeyDown(vkF8);
+  EXPECT_FALSE(m.dxd.FullScreen);
+  EXPECT_TRUE(m.dxt.Enabled());
+  m.FormKeyDown(vkF8);
+  EXPECT_TRUE(m.dxd.FullScreen);
+  EXPECT_EQ(m.Game->Hero->X, x);
+  EXPECT_EQ(m.Mode, 2);
+}
+
+TEST_F(MainWindowTest, GameOverIsSeenTheFrameAfterTheLastLifeAndBanksTheLevel) {
+  TfmZVMain& m = Start();
+  Play();
+  m.Game->Dots = 7;
+  m.Game->Lives = -1;
+  Frame();
+  EXPECT_EQ(m.Mode, 1);
+  EXPECT_EQ(m.Menu->MenuState, msGameOver);
+  EXPECT_FALSE(m.Menu->CanResume);
+  EXPECT_EQ(m.Game->TotalEaten, 7);
+}
+
+TEST_F(MainWindowTest, TheExitLeadsToTheSummaryOrOnTheLastLevelToVictory) {
+  TfmZVMain& m = Start();
+  Play();
+  for (int level : {1, 2}) {
+    m.Game->KeysLeft = 0;
+    m.Game->Hero->State = psStop;
+    m.Game->Hero->PlaceAt(m.Game->ExitRow, m.Game->ExitCol);
+    Frame();
+    EXPECT_EQ(m.Mode, 1) << level;
+    if (level == 1) {
+      EXPECT_EQ(m.Menu->MenuState, msLevelDone);
+      EXPECT_TRUE(m.Menu->CanResume);
+      Key(vkReturn);
+      EXPECT_EQ(m.Game->LevelNo, 2);
+      EXPECT_EQ(m.Mode, 2);
+    } else {
+      EXPECT_EQ(m.Menu->MenuState, msVictory);
+      EXPECT_FALSE(m.Menu->CanResume);
+    }
+  }
+}
+
+TEST_F(MainWindowTest, AMissingDataFileStopsTheStartWithItsName) {
+  fs::remove(Data / "m03.gp");
+  try {
+    Start();
+    FAIL() << "started without m03.gp";
+  } catch (const TDataError& e) {
+    EXPECT_EQ(e.FileName, Data / "m03.gp");
+  }
+  fs::remove(Data / "L01.lvl");
+  fs::copy_file(fs::path(ZELVORN_TEST_DATA_DIR) / "m03.gp", Data / "m03.gp");
+  EXPECT_THROW(Start(), TDataError);
+}
+
+TEST_F(MainWindowTest, AnErrorInAFrameIsReportedAndTheGameGoesOn) {
+  TfmZVMain& m = Start();
+  Play();
+  fs::remove(Data / "m01.gp");
+  Key(vkEscape);  // the main menu's pack is gone
+  ASSERT_EQ(m.Errors().size(), 1u);
+  EXPECT_NE(m.Errors()[0].find("m01.gp"), std::string::npos);
+  const uint64_t flips = m.dxd.Surface.FlipCount();
+  Frame();
+  EXPECT_GT(m.dxd.Surface.FlipCount(), flips);
+}
+
+}  // namespace
+}  // namespace zv::test
