@@ -1,0 +1,267 @@
+#include "app/main_window.h"
+
+#include <cstdio>
+
+#include "assets/embedded.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/pack.h"
+#include "windows/name_entry.h"
+#include "windows/top10.h"
+
+namespace zv {
+
+TfmZVMain::TfmZVMain(const TMainWindowServices& services)
+    : wl(services.Sound), dxs(services.Sound), DisplayDoor(services.Display), ShellDoor(services.Shell),
+      Paths(services.Paths) {
+  // The pictures and sounds stored in the program.
+  ilS.Assign(LoadLevelPictures());
+  ilP.Assign(LoadActorPictures());
+  ilD.Assign(LoadDeskPictures());
+  wl.Assign(LoadWaves());
+  // The surface initialises itself while the window is created, before FormCreate; the
+  // frame timer runs exactly while the surface is initialised.
+  dxd.Display = DisplayDoor;
+  dxd.OnInitialize = [this] { dxt.SetEnabled(true); };
+  dxd.OnFinalize = [this] { dxt.SetEnabled(false); };
+  dxd.Initialize();
+  FormCreate();
+}
+
+TfmZVMain::~TfmZVMain() { FormDestroy(); }
+
+namespace {
+
+// Every file the game cannot do without. Checked at start-up so that a missing or
+// damaged DATA folder is named at once instead of in the middle of a game.
+void CheckDataFolder(const TGame& game) {
+  static const char* const kPacks[] = {"B00", "B01", "B02", "B03", "B04", "m00", "m01", "m02", "m03", "m04",
+                                       "m05", "m06", "m07", "i00", "i01", "i02", "i03", "i04"};
+  for (const char* pack : kPacks) ReadPackFile(game.DataDir + pack + ".gp");
+  const std::string first = game.LevelFileName(1);
+  if (!FileExists(first)) throw TDataError(first, "the file is missing");
+}
+
+}  // namespace
+
+void TfmZVMain::FormCreate() {
+  if (DisplayDoor) DisplayDoor->SetCursorVisible(false);
+  TGameComponents c;
+  c.dxd = &dxd;
+  c.dxi = &dxi;
+  c.ilS = &ilS;
+  c.ilB = &ilB;
+  c.ilP = &ilP;
+  c.ilD = &ilD;
+  c.ilM = &ilM;
+  c.ilM1 = &ilM1;
+  c.dxs = dxs;
+  c.wl = &wl;
+  Game = std::make_unique<TGame>(c, Paths);
+  CheckDataFolder(*Game);
+  Game->NewGame();
+  ScoreTable = std::make_unique<TScore>(Game->HomeDir + "scores.sav");
+  Menu = std::make_unique<TzvMenu>(Game.get(), ScoreTable.get(), ShellDoor);
+  const std::string problem = ScoreTable->Load();
+  if (!problem.empty()) ReportError(problem);
+  Mode = 1;
+}
+
+void TfmZVMain::FormDestroy() {
+  Modal.reset();
+  if (ScoreTable) {
+    try {
+      ScoreTable->Save();
+    } catch (const std::exception& e) {
+      ReportError(e.what());
+    }
+  }
+  ScoreTable.reset();
+  Menu.reset();
+  Game.reset();
+}
+
+void TfmZVMain::ReportError(const std::string& message) {
+  ErrorLog.push_back(message);
+  if (DisplayDoor)
+    DisplayDoor->ShowError(message);
+  else
+    std::fprintf(stderr, "zelvorn: %s\n", message.c_str());
+}
+
+void TfmZVMain::dxtTimer(int32_t lagCount) {
+  if (!dxd.Surface.CanDraw()) return;
+  dxi.Update();
+  try {
+    if (Mode == 1)
+      MenuFrame();
+    else if (Mode == 2)
+      PlayFrame(lagCount);
+  } catch (const std::exception& e) {
+    // As on the original platform: the error is shown, the rest of this frame is
+    // dropped and the game goes on with the next one.
+    ReportError(e.what());
+    return;
+  }
+  if (Modal) Modal->Draw(dxd.Surface);
+  dxd.Surface.Flip();
+}
+
+void TfmZVMain::MenuFrame() {
+  Menu->HandleKeys();
+  bool draw = true;
+  switch (Menu->MenuState) {
+    case msNewGame:
+      Game->NewGame();
+      Mode = 2;
+      break;
+    case msQuit:
+      Closing = true;
+      break;
+    case msAskName:
+      Menu->SetMenuState(msNameEntry);
+      ShowNameEntry();
+      break;
+    case msShowTop10:
+      Menu->SetMenuState(msMain);
+      Menu->Page = 2;
+      ShowTop10();
+      break;
+    case msNextLevel:
+      Menu->SetMenuState(msMain);
+      Mode = 2;
+      draw = false;
+      break;
+    default:
+      break;
+  }
+  if (draw) Menu->DrawMenu();
+}
+
+void TfmZVMain::PlayFrame(int32_t lagCount) {
+  if (Game->Lives < 0) {
+    // Game over is seen one frame after the last life went, so that frame was drawn.
+    Game->BankLevel();
+    Mode = 1;
+    Menu->SetMenuState(msGameOver);
+    Menu->CanResume = false;
+    return;
+  }
+  Game->Think(lagCount);
+  Game->Draw(lagCount);
+  if (Game->LevelDone) {
+    Mode = 1;
+    Menu->SetMenuState(Game->LevelExists(Game->LevelNo + 1) ? msLevelDone : msVictory);
+    Menu->CanResume = Menu->MenuState == msLevelDone;
+  }
+}
+
+void TfmZVMain::FormKeyDown(uint8_t vk) {
+  if (Modal) {
+    // A modal window has the keyboard focus.
+    Modal->KeyDown(vk);
+    CloseModalIfDone();
+    return;
+  }
+  try {
+    switch (vk) {
+      case vkReturn:
+        if (Mode == 1 && Menu->MenuState == msMain) {
+          if (Menu->Page == 1) {
+            Game->LoadContinue();
+            Mode = 2;
+            Menu->CanResume = false;
+          } else if (Menu->Page == 2) {
+            ShowTop10();
+          }
+        }
+        break;
+      case vkEscape:
+        if (Mode == 2) {
+          Mode = 1;
+          Menu->SetMenuState(msMain);
+          Menu->CanResume = true;
+        } else if (Mode == 1 && Menu->CanResume && Menu->MenuState == msMain) {
+          Mode = 2;
+          Menu->CanResume = false;
+        }
+        break;
+      case vkF1: {
+        const TMenuState s = Menu->MenuState;
+        if (s != msIntro && s != msLevelDone && s != msGameOver && s != msVictory) {
+          if (!Menu->CanResume) Menu->CanResume = Mode == 2;
+          Mode = 1;
+          Menu->SetMenuState(msHelp);
+        }
+        break;
+      }
+      case vkF3:
+        Game->LoadContinue();
+        Mode = 2;
+        Menu->CanResume = false;
+        break;
+      case vkF7:
+        Game->SetSound(!Game->SoundOn);
+        break;
+      case vkF8:
+        ToggleFullScreen();
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+}
+
+void TfmZVMain::TextInput(const std::string& utf8) {
+  if (!Modal) return;
+  Modal->TextInput(utf8);
+  CloseModalIfDone();
+}
+
+void TfmZVMain::FocusChanged(bool active) {
+  IsActive = active;
+  if (active) return;
+  dxi.ReleaseAll();
+  if (Modal) {
+    Modal->FormDeactivate();
+    CloseModalIfDone();
+  }
+}
+
+void TfmZVMain::CloseModalIfDone() {
+  if (Modal && Modal->IsClosed()) Modal.reset();
+}
+
+void TfmZVMain::ToggleFullScreen() {
+  dxd.Finalize();
+  if (dxd.FullScreen) {
+    if (DisplayDoor) {
+      DisplayDoor->RestorePlacement();
+      DisplayDoor->SetCursorVisible(true);
+    }
+    dxd.FullScreen = false;
+    if (DisplayDoor) DisplayDoor->CentreWindow();
+  } else {
+    if (DisplayDoor) {
+      DisplayDoor->StorePlacement();
+      DisplayDoor->SetCursorVisible(false);
+    }
+    dxd.FullScreen = true;
+  }
+  dxd.Initialize();
+}
+
+void TfmZVMain::ShowTop10() {
+  Modal = std::make_unique<TForm2>(this);
+  Modal->FormShow();
+}
+
+void TfmZVMain::ShowNameEntry() {
+  Modal = std::make_unique<TForm3>(this);
+  Modal->FormShow();
+}
+
+}  // namespace zv
