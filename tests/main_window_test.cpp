@@ -43,7 +43,8 @@ class MainWindowTest : public ::testing::Test {
   void Key(uint8_t vk) {
     Main->dxi.SetKey(vk, true);
     Main->FormKeyDown(vk);
-    Frame();
+    // Held long enough for the menu's key delay, which only runs in menu mode.
+    for (int i = 0; i < 5; ++i) Frame();
     Main->dxi.SetKey(vk, false);
     for (int i = 0; i < 4; ++i) Frame();  // let the menu's key delay run out
   }
