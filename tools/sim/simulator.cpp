@@ -128,12 +128,13 @@ void TSimulator::TapKey(uint8_t vk) { CallerTapped[vk] = true; }
 
 void TSimulator::SetFocus(bool on) {
   if (on == Window->Active()) return;
-  Window->FocusChanged(on);
   if (!on) {
-    // The platform lets go of every key when the window loses the focus.
+    // As the platform does: keys released while another window has the focus never
+    // arrive, so nothing may stay held.
     Window->dxi.ReleaseAll();
     WindowDown.fill(false);
   }
+  Window->FocusChanged(on);
 }
 
 void TSimulator::ApplyInput(int32_t& lag) {
