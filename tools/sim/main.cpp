@@ -68,13 +68,8 @@ int Run(const zv::sim::TCommandLine& cl) {
     if (!trace) throw zv::TWriteError("cannot write " + cl.TraceFile);
   }
 
+  // Errors the game reports while it runs go to stderr from the main window itself.
   TSimulator sim(options);
-  size_t errorsShown = 0;
-  const auto showErrors = [&] {
-    const auto& errors = sim.Main().Errors();
-    for (; errorsShown < errors.size(); ++errorsShown) std::cerr << "zelvorn-sim: " << errors[errorsShown] << "\n";
-  };
-  showErrors();
 
   TJsonDrawLog drawLog;
   for (int64_t f = 0; f < frames && !sim.Closed(); ++f) {
@@ -88,7 +83,6 @@ int Run(const zv::sim::TCommandLine& cl) {
       sim.SetDrawLog(nullptr);
       for (const auto& path : d->second) WriteTextFile(path, drawLog.Text());
     }
-    showErrors();
     if (trace.is_open()) trace << sim.TraceLine() << '\n';
     if (const auto s = shots.find(f); s != shots.end())
       for (const auto& path : s->second) sim.WriteShot(path);

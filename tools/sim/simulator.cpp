@@ -17,6 +17,8 @@
 #include "platform/charset.h"
 #include "platform/errors.h"
 #include "platform/png_writer.h"
+#include "windows/name_entry.h"
+#include "windows/top10.h"
 
 namespace zv::sim {
 
@@ -197,20 +199,15 @@ void TSimulator::RunFrames(int64_t count) {
 std::string TSimulator::ModalKind() const {
   const TModalWindow* modal = Window->Modal.get();
   if (!modal || modal->IsClosed()) return "none";
-  // The name window is open exactly while the menu waits in msNameEntry; the
-  // top-ten window opens over msMain.
-  return Window->Menu && Window->Menu->MenuState == msNameEntry ? "name" : "top10";
+  if (dynamic_cast<const TForm2*>(modal)) return "top10";
+  if (dynamic_cast<const TForm3*>(modal)) return "name";
+  return "other";
 }
 
-const uint16_t* TSimulator::ScreenPixels() {
-  if (!Screen) Screen = std::make_unique<TSurface>();
-  std::memcpy(Screen->Pixels(), Window->dxd.Surface.Pixels(), sizeof(uint16_t) * TSurface::Width * TSurface::Height);
-  if (Window->Modal && !Window->Modal->IsClosed()) Window->Modal->Draw(*Screen);
-  return Screen->Pixels();
-}
-
-void TSimulator::WriteShot(const std::string& path) {
-  WritePng565(path, ScreenPixels(), TSurface::Width, TSurface::Height, TSurface::Width);
+void TSimulator::WriteShot(const std::string& path) const {
+  // The main window draws an open modal window over each frame before the flip, so
+  // the surface is the screen as the player sees it.
+  WritePng565(path, Window->dxd.Surface.Pixels(), TSurface::Width, TSurface::Height, TSurface::Width);
 }
 
 std::string TSimulator::StateJson() const {

@@ -79,10 +79,10 @@ class TSimulator {
   // Every drawing operation goes to `log` until it is detached with nullptr.
   void SetDrawLog(TDrawLog* log) { Window->dxd.Surface.SetDrawLog(log); }
 
-  // The screen as the player sees it: the surface with an open modal window over it.
-  const uint16_t* ScreenPixels();
-  void WriteShot(const std::string& path);
-  // "none", "top10" or "name".
+  // The screen after the last frame, an open top-ten or name window included.
+  const uint16_t* ScreenPixels() const { return Window->dxd.Surface.Pixels(); }
+  void WriteShot(const std::string& path) const;
+  // The open modal window: "none", "top10" or "name".
   std::string ModalKind() const;
 
   std::string StateJson() const;
@@ -96,7 +96,6 @@ class TSimulator {
   TRecordingSound SoundDevice;
   TRecordingShell ShellDoor;
   std::unique_ptr<TfmZVMain> Window;
-  std::unique_ptr<TSurface> Screen;  // scratch for ScreenPixels
 
   // The script turned into per-frame changes, each list sorted by frame (stable).
   struct TKeyChange {
