@@ -215,6 +215,17 @@ TEST_F(SimState, ScriptKeysReachTheWindowAsKeyPresses) {
   EXPECT_FALSE(s.Main().Menu->CanResume);
 }
 
+TEST_F(SimState, TheStateNamesTheOpenWindowAndLosingTheFocusClosesIt) {
+  // Pause, go down to the top-ten entry (no continue file: 0 -> 2), open it.
+  TSimulator s(Options(1, "3 Esc\n8 Down\n13 Enter\n20 focus off\n21 focus on\n"));
+  s.RunFrames(14);
+  EXPECT_EQ(s.Main().Menu->Page, 2);
+  EXPECT_EQ(s.ModalKind(), "top10");
+  EXPECT_NE(s.StateJson().find("\"Modal\": \"top10\""), std::string::npos);
+  s.RunFrames(8);
+  EXPECT_EQ(s.ModalKind(), "none");
+}
+
 TEST_F(SimState, NoFrameRunsWithoutTheFocus) {
   TSimulator s(Options(1, "5 focus off\n9 focus on\n"));
   s.RunFrames(5);
