@@ -2,7 +2,11 @@
 // every shipped level against all rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -146,6 +150,39 @@ TEST(ShippedLevels, PassEveryRule) {
   EXPECT_GE(levels, 10);
   // Across the campaign the player meets every class of machine.
   EXPECT_EQ(codes, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// The tool itself: exit status and one line per fault, also for files the game's
+// loader refuses.
+TEST(LevelToolCommand, CheckReportsEachBadFileOnOneLine) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "zv_leveltool_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  SoundLevel().Write((dir / "L03.lvl").string());
+  SoundLevel().Write((dir / "L04.lvl").string());  // carries number 3
+  std::ofstream(dir / "L05.lvl") << "not a level";
+  auto run = [&](const std::string& args, std::string* out) {
+    const fs::path log = dir / "out.txt";
+    const std::string cmd = std::string("\"") + ZELVORN_BUILD_DIR + "tools/leveltool/leveltool\" " + args + " > \"" +
+                            log.string() + "\" 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream in(log);
+    *out = std::string(std::istreambuf_iterator<char>(in), {});
+    return rc;
+  };
+  std::string out;
+  EXPECT_EQ(run("check \"" + (dir / "L03.lvl").string() + "\"", &out), 0) << out;
+  EXPECT_NE(run("check \"" + (dir / "L03.lvl").string() + "\" \"" + (dir / "L04.lvl").string() + "\" \"" +
+                    (dir / "L05.lvl").string() + "\"",
+                &out),
+            0);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_NE(out.find("L04.lvl: the file carries level number 3"), std::string::npos) << out;
+  EXPECT_NE(out.find("L05.lvl: "), std::string::npos) << out;
+  EXPECT_EQ(run("info \"" + (dir / "L03.lvl").string() + "\"", &out), 0);
+  EXPECT_NE(out.find("keys 1,"), std::string::npos) << out;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct TLevelPlan {
   int32_t BraidPercent = 35; // dead ends inside a screen opened into a loop
   int32_t MazeWeight = 45, RoomsWeight = 25, HallWeight = 10, BlocksWeight = 20;  // screen styles
   int32_t DotRunPercent = 45;  // straight corridor runs lined with dots
+  int32_t PathWeight = 3;    // how much likelier a monster sits on a screen the journey crosses
   bool DotTrail = false;     // dots along the whole journey (the first levels show the way)
   std::vector<uint8_t> Gifts;        // power-ups lying in the open along the journey
   std::vector<uint8_t> SecretPool;   // rewards drawn for the secrets

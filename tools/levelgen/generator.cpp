@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 namespace zv::levelgen {
@@ -576,7 +577,7 @@ class TGenerator {
   void PlaceMonsters() {
     std::array<int32_t, 100> weight{};
     for (int32_t i = 0; i < kCells; ++i)
-      if (OnPath[static_cast<size_t>(i)]) weight[static_cast<size_t>(ScreenOfCell(i))] = 3;
+      if (OnPath[static_cast<size_t>(i)]) weight[static_cast<size_t>(ScreenOfCell(i))] = Plan.PathWeight;
     int32_t totalWeight = 0;
     for (int32_t s = 0; s < 100; ++s) {
       if (weight[static_cast<size_t>(s)] == 0) weight[static_cast<size_t>(s)] = 1;
@@ -630,12 +631,27 @@ class TGenerator {
 }  // namespace
 
 TGenerated GenerateLevel(int32_t number, const TLevelPlan& plan, uint64_t seed) {
-  TGenerator g(number, plan, seed);
-  TGenerated out = g.Run();
+  // A few drafts; the one with all its vaults whose journey comes closest to the
+  // planned length wins, so the journeys grow steadily through the campaign.
+  std::optional<TGenerated> best;
+  int32_t vaults = 0;
+  for (uint64_t draft = 0; draft < 8; ++draft) {
+    TGenerator g(number, plan, seed + draft * 0x9E3779B97F4A7C15ull);
+    TGenerated candidate = g.Run();
+    // Every planned vault first, then the journey's length.
+    const bool better = !best || (g.VaultCount == plan.Vaults && vaults != plan.Vaults) ||
+                        ((g.VaultCount == plan.Vaults) == (vaults == plan.Vaults) &&
+                         std::abs(candidate.TourCells - plan.Tour) < std::abs(best->TourCells - plan.Tour));
+    if (better) {
+      best = std::move(candidate);
+      vaults = g.VaultCount;
+    }
+  }
+  TGenerated out = std::move(*best);
   int32_t dots = 0, keys = 0;
   for (const TCell& c : out.Level.Cells()) dots += c.Item == itDot, keys += c.Item == itKey;
   out.Summary = "L" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ": " + std::to_string(keys) + " keys (" +
-                std::to_string(g.VaultCount) + " in vaults), journey " + std::to_string(out.TourCells) + " cells, " +
+                std::to_string(vaults) + " in vaults), journey " + std::to_string(out.TourCells) + " cells, " +
                 std::to_string(dots) + " dots, " + std::to_string(out.Level.Monsters().size()) + " monsters";
   return out;
 }
