@@ -68,7 +68,7 @@ class TGenerator {
     PlaceDots();
     Decorate();
     PlaceMonsters();
-    TGenerated g{std::move(B), Tour, ""};
+    TGenerated g{std::move(B), Tour, Vaults, ""};
     return g;
   }
 
@@ -132,7 +132,6 @@ class TGenerator {
     return path;
   }
 
-  // ---- 1. nodes and doors between screens ----
   // ---- 1. screen styles, and doors between screens ----
   enum class TStyle : uint8_t { Maze, Rooms, Hall, Blocks };
   void ChooseStyles() {
@@ -361,7 +360,8 @@ class TGenerator {
     int32_t prev = Entrance;
     std::vector<int32_t> fromPrev = FromEntrance;
     std::vector<bool> vault(static_cast<size_t>(Plan.Keys));
-    for (int32_t v = 0; v < Plan.Vaults; ++v) vault[static_cast<size_t>(Plan.Keys - 1 - 2 * v)] = true;
+    // Vaults on every other key from the last: the journey starts with open keys.
+    for (int32_t v = 0; v < Plan.Vaults && Plan.Keys - 1 - 2 * v >= 0; ++v) vault[static_cast<size_t>(Plan.Keys - 1 - 2 * v)] = true;
     auto spacing = [&](int32_t cell) {
       int32_t m = 1000000;
       for (const auto& d : fromKey) m = std::min(m, d[static_cast<size_t>(cell)]);
@@ -408,7 +408,7 @@ class TGenerator {
       if (vault[static_cast<size_t>(k)] && Degree(Keys[static_cast<size_t>(k)]) == 1) {
         SetWall(OnlyLink(Keys[static_cast<size_t>(k)]), wkBreakable);
         Sealed[static_cast<size_t>(Keys[static_cast<size_t>(k)])] = 1;
-        ++VaultCount;
+        ++Vaults;
       }
     KeyDistances = std::move(fromKey);
   }
@@ -607,10 +607,6 @@ class TGenerator {
         }
   }
 
- public:
-  int32_t VaultCount = 0;
-
- private:
   int32_t Number;
   TLevelPlan Plan;
   TRng Rng;
@@ -622,7 +618,7 @@ class TGenerator {
   std::vector<int32_t> Shortcuts;
   std::vector<uint8_t> Sealed;  // node cells closed by a breakable wall (vaults, secrets)
   std::vector<uint8_t> OnPath;  // cells of the planned journey
-  int32_t Entrance = 0, EntranceScreen = 0, Exit = 0, Tour = 0;
+  int32_t Entrance = 0, EntranceScreen = 0, Exit = 0, Tour = 0, Vaults = 0;
   std::vector<int32_t> FromEntrance;
   std::vector<int32_t> Keys;
   std::vector<std::vector<int32_t>> KeyDistances;
@@ -634,24 +630,20 @@ TGenerated GenerateLevel(int32_t number, const TLevelPlan& plan, uint64_t seed) 
   // A few drafts; the one with all its vaults whose journey comes closest to the
   // planned length wins, so the journeys grow steadily through the campaign.
   std::optional<TGenerated> best;
-  int32_t vaults = 0;
   for (uint64_t draft = 0; draft < 8; ++draft) {
-    TGenerator g(number, plan, seed + draft * 0x9E3779B97F4A7C15ull);
-    TGenerated candidate = g.Run();
+    TGenerated candidate = TGenerator(number, plan, seed + draft * 0x9E3779B97F4A7C15ull).Run();
     // Every planned vault first, then the journey's length.
-    const bool better = !best || (g.VaultCount == plan.Vaults && vaults != plan.Vaults) ||
-                        ((g.VaultCount == plan.Vaults) == (vaults == plan.Vaults) &&
+    const bool allVaults = candidate.Vaults == plan.Vaults, bestAllVaults = best && best->Vaults == plan.Vaults;
+    const bool better = !best || (allVaults && !bestAllVaults) ||
+                        (allVaults == bestAllVaults &&
                          std::abs(candidate.TourCells - plan.Tour) < std::abs(best->TourCells - plan.Tour));
-    if (better) {
-      best = std::move(candidate);
-      vaults = g.VaultCount;
-    }
+    if (better) best = std::move(candidate);
   }
   TGenerated out = std::move(*best);
   int32_t dots = 0, keys = 0;
   for (const TCell& c : out.Level.Cells()) dots += c.Item == itDot, keys += c.Item == itKey;
   out.Summary = "L" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ": " + std::to_string(keys) + " keys (" +
-                std::to_string(vaults) + " in vaults), journey " + std::to_string(out.TourCells) + " cells, " +
+                std::to_string(out.Vaults) + " in vaults), journey " + std::to_string(out.TourCells) + " cells, " +
                 std::to_string(dots) + " dots, " + std::to_string(out.Level.Monsters().size()) + " monsters";
   return out;
 }

@@ -13,6 +13,7 @@ namespace zv::levelgen {
 struct TGenerated {
   TLevelBuilder Level;
   int32_t TourCells = 0;  // length of the planned journey: entrance, keys in order, exit
+  int32_t Vaults = 0;     // keys sealed behind a breakable wall
   std::string Summary;    // one line for the build log
 };
 

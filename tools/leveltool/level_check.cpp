@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <limits>
@@ -212,7 +214,7 @@ int32_t LevelNumberFromName(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   if (name.size() < 7 || (name[0] != 'L' && name[0] != 'l') || name.substr(name.size() - 4) != ".lvl") return -1;
   const std::string digits = name.substr(1, name.size() - 5);
-  if (digits.size() < 2 || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return -1;
+  if (digits.size() < 2 || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; })) return -1;
   return std::stoi(digits);
 }
 
