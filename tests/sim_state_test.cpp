@@ -251,7 +251,8 @@ TEST_F(SimState, WithoutASoundDeviceSoundStaysOff) {
 }
 
 TEST_F(SimState, AMissingLevelIsRefused) {
-  EXPECT_THROW(TSimulator(Options(7)), TDataError);
+  const TSimOptions missing = Options(7);
+  EXPECT_THROW(TSimulator{missing}, TDataError);
 }
 
 TEST_F(SimState, WithoutPlayTheProgramStartsWithTheIntro) {

@@ -185,6 +185,7 @@ int64_t TInputScript::LastFrame() const {
 }
 
 std::optional<uint8_t> KeyByName(std::string_view name) {
+  if (name.empty()) return std::nullopt;
   for (const auto& k : kNamedKeys)
     if (EqualNoCase(name, k.Name)) return k.Vk;
   if (name.size() == 1) {
