@@ -69,12 +69,20 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// Byte by byte: GCC 12 flags range inserts into a growing vector with a false
+// -Wstringop-overflow.
+void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
+
 std::vector<uint8_t> Encode(const TWaveFormat& f, const std::vector<double>& s) {
   std::vector<uint8_t> out;
+  out.reserve(44 + f.DataBytes);
   const uint32_t block = static_cast<uint32_t>(f.Channels * f.Bits / 8);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  PutTag(out, "RIFF");
   Put32(out, 36 + f.DataBytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
   Put32(out, 16);
   Put16(out, 1);
   Put16(out, static_cast<uint32_t>(f.Channels));
@@ -82,7 +90,7 @@ std::vector<uint8_t> Encode(const TWaveFormat& f, const std::vector<double>& s) 
   Put32(out, static_cast<uint32_t>(f.Rate) * block);
   Put16(out, block);
   Put16(out, static_cast<uint32_t>(f.Bits));
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutTag(out, "data");
   Put32(out, f.DataBytes);
   for (double v : s) {
     v = std::clamp(v, -1.0, 1.0);
