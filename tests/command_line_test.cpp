@@ -46,4 +46,19 @@ TEST(CommandLineTest, UnknownArgumentsAreRefusedByName) {
   EXPECT_NE(ParseCommandLine({"level5"}).Error.find("unexpected argument"), std::string::npos);
 }
 
+TEST(CommandLineTest, FramesEndsTheRunAfterACount) {
+  const TCommandLine cl = ParseCommandLine({"--windowed", "--frames", "20"});
+  EXPECT_EQ(cl.Action, TCommandAction::Run);
+  EXPECT_EQ(cl.Frames, 20);
+  EXPECT_TRUE(cl.Windowed);
+  EXPECT_EQ(ParseCommandLine({}).Frames, 0);  // no limit
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--frames"}, {"--frames", "0"}, {"--frames", "x"}, {"--frames", "-3"}, {"--frames", "1234567890"},
+           {"--frames", "--windowed"}}) {
+    const TCommandLine bad = ParseCommandLine(args);
+    EXPECT_EQ(bad.Action, TCommandAction::Error) << testing::PrintToString(args);
+    EXPECT_NE(bad.Error.find("--frames"), std::string::npos) << bad.Error;
+  }
+}
+
 }  // namespace

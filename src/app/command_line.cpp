@@ -5,8 +5,19 @@ namespace zv {
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   TCommandLine cl;
   bool help = false, version = false;
-  for (const std::string& a : args) {
-    if (a == "--help")
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--frames") {
+      // A count of 1 to 9 digits: nothing else is taken.
+      const std::string n = i + 1 < args.size() ? args[i + 1] : std::string();
+      if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) == 0) {
+        cl.Action = TCommandAction::Error;
+        cl.Error = "--frames needs a number of frames from 1 to 999999999";
+        return cl;
+      }
+      cl.Frames = std::stoi(n);
+      ++i;
+    } else if (a == "--help")
       help = true;
     else if (a == "--version")
       version = true;
@@ -36,12 +47,19 @@ std::string UsageText(const std::string& program) {
          "  --fullscreen  start in full screen (the default)\n"
          "  --help        show this help and exit\n"
          "  --version     show the version and exit\n"
+         "  --frames N    end after N frames (about N / 30 seconds); for tests\n"
          "\n"
          "Keys: arrows (or H J K L, numeric pad) move, Space fires, Alt lays a bomb,\n"
          "Ctrl holds still, Esc pauses to the menu, F1 help, F3 continue, F7 sound,\n"
-         "F8 full screen or window.\n"
+         "F8 or Alt+Enter full screen or window.\n"
          "Gamepad: stick or d-pad move, A fires, B bombs, X holds, Start confirms,\n"
-         "Back pauses, Y saves on the level summary.\n";
+         "Back pauses, Y saves on the level summary; in the name window the d-pad picks\n"
+         "letters (up/down change one, right adds one, left removes one), A or Start\n"
+         "enters the name, B or Back cancels.\n"
+         "\n"
+         "Files: a copy run from its build folder keeps DATA, save.lvl and scores.sav\n"
+         "beside the program; an installed game keeps save.lvl and scores.sav in\n"
+         "$XDG_DATA_HOME/zelvorn (~/.local/share/zelvorn).\n";
 }
 
 }  // namespace zv
