@@ -99,6 +99,58 @@ TEST_F(SdlEventTest, KeysTheGameDoesNotUseAreIgnored) {
   for (int vk = 0; vk < 256; ++vk) EXPECT_FALSE(Input.Key(static_cast<uint8_t>(vk))) << vk;
 }
 
+// Alt+Enter switches the display like F8 and is nothing else: its Enter reaches neither
+// the window nor the key table (no menu choice), and its Alt stops counting as held
+// (no more bombs) until it is pressed afresh.
+TEST_F(SdlEventTest, AltEnterSwitchesTheDisplayAndIsSwallowed) {
+  for (SDL_Scancode alt : {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT}) {
+    for (SDL_Scancode enter : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
+      SCOPED_TRACE(std::to_string(alt) + " " + std::to_string(enter));
+      Target.Keys.clear();
+      Pump.Handle(Key(alt, true));
+      Pump.Handle(Key(enter, true));
+      Pump.Handle(Key(enter, true, true));  // auto-repeat of the chord's Enter
+      Pump.Handle(Key(alt, true, true));     // and of its Alt
+      Input.Update();
+      EXPECT_EQ(Target.Keys, (std::vector<int>{vkMenu, vkF8}));
+      EXPECT_FALSE(Input.Key(vkReturn));
+      EXPECT_FALSE(Input.Key(vkMenu));
+      // Alt let go first: the Enter still held is still the chord's.
+      Pump.Handle(Key(alt, false));
+      Pump.Handle(Key(enter, true, true));
+      Pump.Handle(Key(enter, false));
+      Input.Update();
+      EXPECT_EQ(Target.Keys, (std::vector<int>{vkMenu, vkF8}));
+      EXPECT_FALSE(Input.Key(vkReturn));
+      // Afterwards both keys are themselves again.
+      Pump.Handle(Key(enter, true));
+      Pump.Handle(Key(alt, true));
+      Input.Update();
+      EXPECT_EQ(Target.Keys, (std::vector<int>{vkMenu, vkF8, vkReturn, vkMenu}));
+      EXPECT_TRUE(Input.Key(vkReturn) && Input.Key(vkMenu));
+      Pump.Handle(Key(enter, false));
+      Pump.Handle(Key(alt, false));
+    }
+  }
+  // Enter pressed before Alt is not the chord.
+  Target.Keys.clear();
+  Pump.Handle(Key(SDL_SCANCODE_RETURN, true));
+  Pump.Handle(Key(SDL_SCANCODE_LALT, true));
+  EXPECT_EQ(Target.Keys, (std::vector<int>{vkReturn, vkMenu}));
+  Pump.Handle(Key(SDL_SCANCODE_RETURN, false));
+  Pump.Handle(Key(SDL_SCANCODE_LALT, false));
+  // A release missed while another window had the focus does not eat the next press.
+  Target.Keys.clear();
+  Pump.Handle(Key(SDL_SCANCODE_LALT, true));
+  Pump.Handle(Key(SDL_SCANCODE_RETURN, true));
+  Pump.Handle(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+  Pump.Handle(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+  Pump.Handle(Key(SDL_SCANCODE_RETURN, true));
+  Input.Update();
+  EXPECT_EQ(Target.Keys, (std::vector<int>{vkMenu, vkF8, vkReturn}));
+  EXPECT_TRUE(Input.Key(vkReturn));
+}
+
 TEST_F(SdlEventTest, TextAndQuit) {
   SDL_Event t{};
   t.type = SDL_TEXTINPUT;

@@ -42,7 +42,7 @@ bool TEventPump::Handle(const SDL_Event& e) {
       return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (IsActive) KeyChanged(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+      if (IsActive) KeyChanged(e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.repeat != 0);
       break;
     case SDL_TEXTINPUT:
       if (IsActive) Target.TextInput(e.text.text);
@@ -88,11 +88,33 @@ bool TEventPump::Handle(const SDL_Event& e) {
   return true;
 }
 
-void TEventPump::KeyChanged(int scancode, bool down) {
+void TEventPump::KeyChanged(int scancode, bool down, bool repeat) {
   if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) return;
-  const uint8_t vk = VkOf[static_cast<size_t>(scancode)];
+  const auto s = static_cast<size_t>(scancode);
+  const uint8_t vk = VkOf[s];
   if (vk == 0) return;
-  ScanDown[static_cast<size_t>(scancode)] = down;
+  if (Swallowed[s]) {
+    // The auto-repeats and the release of a key that made an Alt+Enter; a fresh press
+    // (one whose release was missed while another window had the focus) counts again.
+    if (!down || repeat) {
+      if (!down) Swallowed[s] = false;
+      return;
+    }
+    Swallowed[s] = false;
+  }
+  if (down && vk == vkReturn && !ScanDown[s] && (ScanDown[SDL_SCANCODE_LALT] || ScanDown[SDL_SCANCODE_RALT])) {
+    // Alt+Enter is the display switch of desktop games. Its Enter never reaches the key
+    // table or the window (no menu choice, no name confirmed), and its Alt is let go
+    // in the key table until pressed again, so holding it lays no further bombs.
+    for (size_t k : {s, static_cast<size_t>(SDL_SCANCODE_LALT), static_cast<size_t>(SDL_SCANCODE_RALT)}) {
+      Swallowed[k] = k == s || ScanDown[k];
+      ScanDown[k] = false;
+    }
+    Refresh(vkMenu);
+    Target.KeyDown(vkF8);
+    return;
+  }
+  ScanDown[s] = down;
   Refresh(vk);
   // The window's key-down event fires for auto-repeats too, as form key events do.
   if (down) Target.KeyDown(vk);

@@ -4,6 +4,7 @@
 // virtual-key code in the live key table; typed text and focus changes are passed
 // on; joystick 0 (a game controller, or a plain joystick) drives the four direction
 // states and presses keys with its buttons, and may be plugged in or out at any time.
+// Alt+Enter switches the display as F8 does, and is nothing else.
 #include <SDL.h>
 
 #include <array>
@@ -34,7 +35,7 @@ class TEventPump {
   static int LoadUserMappings();
 
  private:
-  void KeyChanged(int scancode, bool down);
+  void KeyChanged(int scancode, bool down, bool repeat);
   void PadButtonChanged(int button, bool down);
   void SetDirections(const TPadDirections& d);
   void Refresh(uint8_t vk);
@@ -54,6 +55,7 @@ class TEventPump {
 
   std::array<uint8_t, SDL_NUM_SCANCODES> VkOf{};
   std::array<bool, SDL_NUM_SCANCODES> ScanDown{};
+  std::array<bool, SDL_NUM_SCANCODES> Swallowed{};  // keys of an Alt+Enter, ignored until released
   std::array<bool, SDL_CONTROLLER_BUTTON_MAX> ButtonDown{};
   TPadDirections Stick, DPad, Dirs;
 
