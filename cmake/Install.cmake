@@ -17,7 +17,6 @@ endif()
 file(RELATIVE_PATH ZELVORN_DATA_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}" "${ZELVORN_FULL_DATA_DIR}")
 
 if(TARGET zelvorn)
-  target_sources(zelvorn PRIVATE ${PROJECT_SOURCE_DIR}/src/app/paths.cpp)
   target_compile_definitions(zelvorn PRIVATE
     ZELVORN_INSTALL_DATA_FROM_BIN="${ZELVORN_DATA_FROM_BIN}"
     ZELVORN_INSTALL_DATA_DIR="${ZELVORN_FULL_DATA_DIR}")
