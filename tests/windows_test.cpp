@@ -163,6 +163,44 @@ TEST_F(WindowTest, AFailedSaveIsReportedAndTheEntryKept) {
   EXPECT_NE(Main->Errors().back().find("scores.sav"), std::string::npos);
 }
 
+// The name window's closing reloads the main menu's pack. When that pack has gone
+// meanwhile the error is shown like any other, the window still goes and a confirmed
+// name is still entered: the player is never left with a dead window over the game.
+TEST_F(WindowTest, AMenuPackLostWhileTheNameWindowIsOpenIsReportedAndTheWindowCloses) {
+  struct TCase {
+    const char* What;
+    bool Confirm;  // Enter, else the focus is lost
+    TMenuState State;
+    int32_t Entered;
+  };
+  const TCase cases[] = {{"confirmed", true, msShowTop10, 77}, {"focus lost", false, msMain, 0}};
+  const std::vector<uint8_t> pack = TinyPack(9);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Table().SetDefaults();
+    FinalScore(77);
+    WriteBytes(Temp / "m01.gp", pack);
+    Main->Menu->SetMenuState(msAskName);
+    Main->dxtTimer(1);  // the frame that opens the name window
+    ASSERT_NE(dynamic_cast<TForm3*>(Main->Modal.get()), nullptr);
+    std::remove((Temp / "m01.gp").c_str());
+    const size_t errorsBefore = Main->Errors().size();
+    Main->TextInput("Lu");
+    if (c.Confirm) {
+      EXPECT_NO_THROW(Main->FormKeyDown(vkReturn));
+    } else {
+      EXPECT_NO_THROW(Main->FocusChanged(false));
+      Main->FocusChanged(true);
+    }
+    EXPECT_EQ(Main->Modal, nullptr);
+    ASSERT_EQ(Main->Errors().size(), errorsBefore + 1);
+    EXPECT_NE(Main->Errors().back().find("m01.gp"), std::string::npos) << Main->Errors().back();
+    EXPECT_EQ(Main->Menu->MenuState, c.State);
+    EXPECT_EQ(Main->Menu->Page, 2);
+    EXPECT_EQ(Table().Entries[0].Score, c.Entered);
+  }
+}
+
 TEST_F(WindowTest, NameWindowCaretBlinks) {
   auto w = NameWindow();
   TSurface& s = Main->dxd.Surface;

@@ -90,6 +90,19 @@ void TfmZVMain::ReportError(const std::string& message) {
     std::fprintf(stderr, "zelvorn: %s\n", message.c_str());
 }
 
+template <class F>
+void TfmZVMain::ModalEvent(F&& event) {
+  // A window's closing can fail (a menu pack that no longer loads): the error is shown
+  // as the platform's handler would, and a closed window goes all the same instead of
+  // staying over the game with nothing left to close it.
+  try {
+    event(*Modal);
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+  if (Modal && Modal->IsClosed()) Modal.reset();
+}
+
 void TfmZVMain::dxtTimer(int32_t lagCount) {
   if (!dxd.Surface.CanDraw()) return;
   dxi.Update();
@@ -160,8 +173,7 @@ void TfmZVMain::PlayFrame(int32_t lagCount) {
 void TfmZVMain::FormKeyDown(uint8_t vk) {
   if (Modal) {
     // A modal window has the keyboard focus.
-    Modal->KeyDown(vk);
-    CloseModalIfDone();
+    ModalEvent([vk](TModalWindow& w) { w.KeyDown(vk); });
     return;
   }
   try {
@@ -217,22 +229,14 @@ void TfmZVMain::FormKeyDown(uint8_t vk) {
 
 void TfmZVMain::TextInput(const std::string& utf8) {
   if (!Modal) return;
-  Modal->TextInput(utf8);
-  CloseModalIfDone();
+  ModalEvent([&utf8](TModalWindow& w) { w.TextInput(utf8); });
 }
 
 void TfmZVMain::FocusChanged(bool active) {
   IsActive = active;
   if (active) return;
   dxi.ReleaseAll();
-  if (Modal) {
-    Modal->FormDeactivate();
-    CloseModalIfDone();
-  }
-}
-
-void TfmZVMain::CloseModalIfDone() {
-  if (Modal && Modal->IsClosed()) Modal.reset();
+  if (Modal) ModalEvent([](TModalWindow& w) { w.FormDeactivate(); });
 }
 
 void TfmZVMain::ToggleFullScreen() {

@@ -79,7 +79,9 @@ class TfmZVMain {
   void FormDestroy();
   void MenuFrame();
   void PlayFrame(int32_t lagCount);
-  void CloseModalIfDone();
+  // Passes one event to the open modal window and lets the window go once it closed.
+  template <class F>
+  void ModalEvent(F&& event);
 
   TDisplay* DisplayDoor;
   TShell* ShellDoor;
