@@ -2,6 +2,7 @@
 // continue file in both layouts, and the sound switch.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -276,6 +277,61 @@ TEST_F(GameTest, AContinuedLevelWhoseFileIsMissingKeepsTheNumberRead) {
   F.Game->LoadContinue();
   EXPECT_EQ(F.Game->LevelNo, 9);
   EXPECT_EQ(F.Game->StartRow, 12);
+}
+
+// The last 32-bit number has no successor, so no level carries it: its file is
+// treated as missing, and a continue file naming it is damaged; nothing changes.
+TEST_F(GameTest, TheLastThirtyTwoBitNumberIsNoLevel) {
+  Install(Sample(1));
+  Install(Sample(INT32_MAX));
+  F.Game->NewGame();
+  EXPECT_FALSE(F.Game->LevelExists(INT32_MAX));
+  F.Game->LoadLevel(INT32_MAX);
+  EXPECT_EQ(F.Game->LevelNo, 1);
+  const std::vector<uint8_t> raw = {1, 30, 0, 5, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f};
+  WriteBytes(F.Game->ContinueFileName(), Deflate(raw, 9));
+  EXPECT_THROW(F.Game->LoadContinue(), TDataError);
+  EXPECT_EQ(F.Game->LevelNo, 1);
+  EXPECT_EQ(F.Game->Lives, 5);
+}
+
+// The totals of a continue file may hold any 32-bit value; banking and the final
+// score wrap on 32 bits as the stored fields do, never overflowing.
+TEST_F(GameTest, TotalsWrapOnThirtyTwoBits) {
+  Install(Sample(1));
+  F.Game->NewGame();
+  TGame& g = *F.Game;
+  g.TotalEaten = INT32_MAX;
+  g.TotalSpent = INT32_MIN;
+  g.TotalKills = INT32_MAX;
+  g.Dots = 1;
+  g.Spent = 1;
+  g.BankLevel();
+  EXPECT_EQ(g.TotalEaten, INT32_MIN + 1);
+  EXPECT_EQ(g.TotalSpent, INT32_MIN + 1);
+  EXPECT_EQ(g.TotalKills, INT32_MAX);
+  // Eaten and spent cancel out; 20 x the kills wraps.
+  EXPECT_EQ(g.FinalScore(), static_cast<int32_t>(20u * static_cast<uint32_t>(INT32_MAX)));
+}
+
+// The entrance's screen is the one that shows it, also on the last column and row,
+// which only the last screen of a row or column holds.
+TEST_F(GameTest, AnEntranceOnTheLastColumnOrRowShowsItsOwnScreen) {
+  struct Case { int32_t row, col; TCellRect view; };
+  const Case cases[] = {
+      {95, 140, {126, 90, 140, 100}},
+      {5, 140, {126, 0, 140, 10}},
+      {100, 20, {14, 90, 28, 100}},
+      {100, 140, {126, 90, 140, 100}},
+  };
+  for (const Case& c : cases) {
+    TLevelBuilder b(1);
+    b.Carve(c.row, c.col, c.row, c.col).Entrance(c.row, c.col).Exit(50, 50);
+    Install(b);
+    F.Game->Level->SetView(0);
+    F.Game->LoadLevel(1);
+    EXPECT_EQ(F.Game->Level->View, c.view) << c.row << ", " << c.col;
+  }
 }
 
 TEST_F(GameTest, TheSoundSwitchSurvivesAMachineWithoutAudio) {

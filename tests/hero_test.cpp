@@ -380,6 +380,25 @@ TEST_F(HeroTest, BombsCostTwoDotsEvenWhenRefused) {
   EXPECT_EQ(Game->Dots, 1);
 }
 
+// The delays count down every frame for as long as the game runs; they stop at their
+// lowest value instead of wrapping round to a delay of years.
+TEST_F(HeroTest, LongIdleDelaysNeverWrap) {
+  SolidGrid();
+  OpenLine(5, 2, 5, 8);
+  PlaceHero(5, 3);
+  Hero().State = psRight;
+  Hero().Blocked = true;
+  Hero().Hold = true;
+  Game->Dots = 10;
+  Hero().BombDelay = INT32_MIN;
+  Hero().ShotDelay = INT32_MIN;
+  Hold({vkMenu, vkSpace, vkControl});
+  Frame();
+  EXPECT_EQ(Game->Bomb->Count, 1);
+  EXPECT_EQ(Game->Gun->Count, 1);
+  EXPECT_EQ(Game->Dots, 7);
+}
+
 TEST_F(HeroTest, VolleyStartsAtTheLeadingEdgeAndUsesUpThePowerUp) {
   SolidGrid();
   OpenLine(5, 2, 5, 12);

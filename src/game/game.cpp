@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +24,8 @@ namespace {
 
 constexpr size_t kMaxLevelFileBytes = 16u * 1024u * 1024u;
 constexpr size_t kMaxContinueFileBytes = 4096;
+// Every level needs a number for the level after it, so the last 32-bit number is none.
+constexpr int32_t kLastLevelNo = INT32_MAX - 1;
 
 void PutI32(uint8_t* p, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
@@ -33,6 +37,8 @@ void PutI32(uint8_t* p, int32_t v) {
 int32_t GetI32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
+// Totals read from a continue file may hold any 32-bit value; sums wrap on 32 bits.
+int32_t Wrap32(uint32_t v) { return static_cast<int32_t>(v); }
 
 }  // namespace
 
@@ -88,7 +94,7 @@ void TGame::NewGame() {
 
 void TGame::LoadLevel(int32_t n) {
   const std::string fileName = LevelFileName(n);
-  if (!FileExists(fileName)) return;
+  if (n > kLastLevelNo || !FileExists(fileName)) return;
   // Everything is read and checked before anything changes: a bad level file or
   // background pack leaves the level, the roster and the game as they were.
   const TLevelFile file = ParseLevelFile(ReadWholeFile(fileName, kMaxLevelFileBytes), fileName);
@@ -123,7 +129,7 @@ void TGame::LoadLevel(int32_t n) {
 
 bool TGame::LevelExists(int32_t n) const {
   const std::string fileName = LevelFileName(n);
-  if (!FileExists(fileName)) return false;
+  if (n > kLastLevelNo || !FileExists(fileName)) return false;
   try {
     const std::vector<uint8_t> head = InflatePrefix(ReadWholeFile(fileName, kMaxLevelFileBytes), 4);
     return head.size() == 4 && GetI32(head.data()) == n;
@@ -133,7 +139,8 @@ bool TGame::LevelExists(int32_t n) const {
 }
 
 void TGame::EnterScreen() {
-  Level->SetView(static_cast<uint8_t>((StartRow / 10) * 10 + StartCol / 14));
+  // The last row and column belong only to the last screen of their column and row.
+  Level->SetView(static_cast<uint8_t>(std::min(StartRow / 10, 9) * 10 + std::min(StartCol / 14, 9)));
   Hero->Reset();
   Hero->SetState(psAppear);
   Bad->Reveal();
@@ -164,6 +171,8 @@ void TGame::LoadContinue() {
   if (raw.size() != kContinueShort && raw.size() != kContinueLong)
     throw TDataError(fileName, "the continue file holds " + std::to_string(raw.size()) + " bytes; 11 or 23 expected");
   const int32_t level = GetI32(raw.data() + 7);
+  if (level > kLastLevelNo)
+    throw TDataError(fileName, "the continue file names level " + std::to_string(level) + ", which cannot exist");
   // The level is loaded first: a bad level file then leaves the whole game as it was.
   LoadLevel(level);
   LevelNo = level;  // kept even when that level's file is missing
@@ -203,12 +212,15 @@ int16_t TGame::Kills() const { return static_cast<int16_t>(KillBase - static_cas
 int32_t TGame::LevelScore() const { return Dots + 20 * Kills(); }
 
 void TGame::BankLevel() {
-  TotalEaten += Dots + Spent;
-  TotalSpent += Spent;
-  TotalKills += Kills();
+  TotalEaten = Wrap32(static_cast<uint32_t>(TotalEaten) + static_cast<uint32_t>(Dots) + static_cast<uint32_t>(Spent));
+  TotalSpent = Wrap32(static_cast<uint32_t>(TotalSpent) + static_cast<uint32_t>(Spent));
+  TotalKills = Wrap32(static_cast<uint32_t>(TotalKills) + static_cast<uint32_t>(Kills()));
 }
 
-int32_t TGame::FinalScore() const { return TotalEaten + 20 * TotalKills - TotalSpent; }
+int32_t TGame::FinalScore() const {
+  return Wrap32(static_cast<uint32_t>(TotalEaten) + 20u * static_cast<uint32_t>(TotalKills) -
+                static_cast<uint32_t>(TotalSpent));
+}
 
 void TGame::SetSound(bool on) {
   SoundOn = on;

@@ -1,5 +1,7 @@
 #include "game/hero.h"
 
+#include <cstdint>
+
 #include "assets/catalogue.h"
 #include "game/bombs.h"
 #include "game/game.h"
@@ -162,8 +164,10 @@ void TPlayerM::Think(int32_t lag) {
   const TInput& in = *g.dxi;
 
   TPlayer::Think(lag);
-  --BombDelay;
-  --ShotDelay;
+  // Any value at or below 0 means ready; stopping at the lowest keeps an endless idle
+  // from wrapping round to a delay of years.
+  if (BombDelay > INT32_MIN) --BombDelay;
+  if (ShotDelay > INT32_MIN) --ShotDelay;
 
   // Coming back where it died, while lives remain.
   if (State == psDead) {

@@ -6,7 +6,6 @@
 #include "game/game.h"
 #include "game/monsters.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/image_list.h"
 #include "platform/zstream.h"
 
@@ -16,8 +15,6 @@ namespace {
 
 // What every cell beyond the border reads as: a solid wall that nothing passes.
 constexpr TCell kOutsideCell{0, 0, 0, 0, 0, 0, wkSolid, 0, 0};
-
-constexpr size_t kMaxLevelFileBytes = 16u * 1024u * 1024u;
 
 int32_t ReadI32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
@@ -67,13 +64,6 @@ const TCell& TLevel::CellAt(int32_t row, int32_t col) const {
 
 TCell* TLevel::MutableCell(int32_t row, int32_t col) {
   return IsInside(row, col) ? &Cells[Index(row, col)] : nullptr;
-}
-
-bool TLevel::LoadFromFile(const std::string& fileName, int32_t number) {
-  const TLevelFile file = ParseLevelFile(ReadWholeFile(fileName, kMaxLevelFileBytes), fileName);
-  if (file.Number != number) return false;
-  Apply(file);
-  return true;
 }
 
 void TLevel::Apply(const TLevelFile& file) {

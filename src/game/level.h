@@ -46,11 +46,8 @@ class TLevel {
   TCell* MutableCell(int32_t row, int32_t col);
   uint8_t WallAt(int32_t row, int32_t col) const { return CellAt(row, col).Wall; }
 
-  // Reads a level file if it carries `number`: false (nothing changed) for another
-  // number; TDataError (nothing changed) for a bad file. On success the grid and the
-  // monster roster are replaced.
-  bool LoadFromFile(const std::string& fileName, int32_t number);
-  // Applies a checked file: grid and roster.
+  // Applies a checked file (ParseLevelFile): grid and roster. The game object's
+  // LoadLevel reads the file, checks its number and applies it.
   void Apply(const TLevelFile& file);
 
   int32_t CountKeys() const;
