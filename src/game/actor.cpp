@@ -13,7 +13,6 @@ namespace zv {
 
 namespace {
 constexpr int16_t kFadeFull = 250;
-constexpr int16_t kFadeStep = 10;
 constexpr int16_t kShieldFrames = 150;
 constexpr int8_t kFullHealth = 100;
 }  // namespace
@@ -66,33 +65,21 @@ bool TPlayer::ScreenPos(int32_t& sx, int32_t& sy) const {
   return true;
 }
 
+bool TPlayer::DrawFade(const TImageList& il, int32_t sx, int32_t sy) {
+  if (State != psAppear && State != psDying) return false;
+  Fade = static_cast<int16_t>(State == psAppear ? Fade + kFadeStep : Fade - kFadeStep);
+  il.DrawAlpha(Sprite, 0, TRect{sx, sy, sx + kCellSize, sy + kCellSize}, Fade);
+  return true;
+}
+
 void TPlayer::Draw(int32_t /*lag*/) {
   int32_t sx = 0, sy = 0;
   // A culled actor's fade stands still: it finishes appearing or dying only when shown.
   if (!ScreenPos(sx, sy)) return;
   const TImageList& il = *Game->ilP;
-  const TRect rect{sx, sy, sx + kCellSize, sy + kCellSize};
-  switch (State) {
-    case psAppear:
-      Fade = static_cast<int16_t>(Fade + kFadeStep);
-      il.DrawAlpha(Sprite, 0, rect, Fade);
-      break;
-    case psStop:
-      il.Draw(Sprite, 0, sx, sy);
-      break;
-    case psUp:
-    case psRight:
-    case psDown:
-    case psLeft:
-      il.Draw(Sprite + (State - psUp) + 1, 0, sx, sy);
-      break;
-    case psDying:
-      Fade = static_cast<int16_t>(Fade - kFadeStep);
-      il.DrawAlpha(Sprite, 0, rect, Fade);
-      break;
-    default:  // psNone, psDead: no picture
-      break;
-  }
+  // Standing shows the first picture, each direction the four after it; psNone and
+  // psDead show nothing.
+  if (!DrawFade(il, sx, sy) && State >= psStop && State <= psLeft) il.Draw(Sprite + (State - psStop), 0, sx, sy);
   if (Shielded && Shield) Shield->Draw(sx, sy);
 }
 

@@ -12,7 +12,11 @@
 namespace zv {
 
 class TGame;
+class TImageList;
 class TSplash;
+
+// Alpha added per drawn frame while appearing, taken while dying (25 frames to 250).
+constexpr int16_t kFadeStep = 10;
 
 class TPlayer {
  public:
@@ -65,6 +69,9 @@ class TPlayer {
   // Culling and the screen position shared by every drawing actor; false when the
   // actor is not drawn this frame.
   bool ScreenPos(int32_t& sx, int32_t& sy) const;
+  // Draws an appearing or dying actor's first picture blended with Fade, advancing the
+  // fade; false (nothing drawn) in every other state.
+  bool DrawFade(const TImageList& il, int32_t sx, int32_t sy);
 };
 
 }  // namespace zv

@@ -20,7 +20,6 @@ namespace {
 
 constexpr TPlayerState kWayOrder[4] = {psUp, psRight, psDown, psLeft};
 
-int16_t Dec16(int16_t v) { return static_cast<int16_t>(v - 1); }
 
 // Pixel limits of a monster's top-left corner: its square stays on the grid.
 constexpr int32_t kMaxX = (kLevelCols - 1) * kCellSize;

@@ -56,7 +56,7 @@ class TPlayerB1 : public TPlayerB {
  public:
   using TPlayerB::TPlayerB;
   void Think(int32_t lag) override;
-  void Draw(int32_t lag) override;
+  // Draws as every actor does (monsters never carry a shield).
 
  private:
   void ShootChance(int32_t percent, uint8_t power, uint8_t life, int16_t& counter);

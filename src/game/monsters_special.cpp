@@ -15,12 +15,10 @@ namespace zv {
 
 namespace {
 
-constexpr int32_t kFadeStep = 10;
 constexpr int32_t kWobbleLimit = 15;  // a part turns once its offset passes this
 
 TRect Square(int32_t sx, int32_t sy) { return TRect{sx, sy, sx + kCellSize, sy + kCellSize}; }
 
-int16_t Dec16(int16_t v) { return static_cast<int16_t>(v - 1); }
 
 // Lays a monster's bomb in the cell of its centre. A cell beyond the grid gets none:
 // the bomb list stores rows and columns in bytes and would wrap onto another cell.
@@ -29,25 +27,6 @@ void LayBomb(TGame* game, int32_t x, int32_t y, uint8_t power, uint8_t fuse, uin
   const int32_t col = (x + kCellSize / 2) / kCellSize;
   if (!TLevel::IsInside(row, col)) return;
   game->Bomb->Add(row, col, power, fuse, picture);
-}
-
-// The mine's and the actor's drawing: one picture, alpha-blended while fading.
-void DrawPlain(TPlayer& actor, const TImageList& il, int32_t sx, int32_t sy) {
-  switch (actor.State) {
-    case psAppear:
-      actor.Fade = static_cast<int16_t>(actor.Fade + kFadeStep);
-      il.DrawAlpha(actor.Sprite, 0, Square(sx, sy), actor.Fade);
-      break;
-    case psStop: case psUp: case psRight: case psDown: case psLeft:
-      il.Draw(actor.Sprite, 0, sx, sy);
-      break;
-    case psDying:
-      actor.Fade = static_cast<int16_t>(actor.Fade - kFadeStep);
-      il.DrawAlpha(actor.Sprite, 0, Square(sx, sy), actor.Fade);
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace
@@ -182,7 +161,9 @@ void TPlayerB3::Draw(int32_t) {
   if (!Visible) return;
   int32_t sx = 0, sy = 0;
   if (!ScreenPos(sx, sy)) return;
-  DrawPlain(*this, *Game->ilP, sx, sy);
+  // One picture whatever the direction, blended while fading.
+  const TImageList& il = *Game->ilP;
+  if (!DrawFade(il, sx, sy) && State >= psStop && State <= psLeft) il.Draw(Sprite, 0, sx, sy);
 }
 
 // ---- TPlayerB4, the bomb layer, and TPlayerB5, the turret ----

@@ -20,12 +20,6 @@ static_assert(apShot8 - apShooter8 == kShooterShotOffset && apShot9 - apShooter9
 // Cool-down after a shot by chance.
 constexpr int16_t kChanceCooldown = 10;
 
-constexpr int32_t kFadeStep = 10;
-
-TRect Square(int32_t sx, int32_t sy) { return TRect{sx, sy, sx + kCellSize, sy + kCellSize}; }
-
-int16_t Dec16(int16_t v) { return static_cast<int16_t>(v - 1); }
-
 }  // namespace
 
 // ---- TPlayerB0, the roller ----
@@ -42,11 +36,8 @@ void TPlayerB0::Draw(int32_t) {
   int32_t sx = 0, sy = 0;
   if (!ScreenPos(sx, sy)) return;
   const TImageList& il = *Game->ilP;
+  if (DrawFade(il, sx, sy)) return;
   switch (State) {
-    case psAppear:
-      Fade = static_cast<int16_t>(Fade + kFadeStep);
-      il.DrawAlpha(Sprite, 0, Square(sx, sy), Fade);
-      break;
     case psStop:
       il.Draw(Sprite, 0, sx, sy);
       break;
@@ -63,10 +54,6 @@ void TPlayerB0::Draw(int32_t) {
       if (!Blocked) Fade = static_cast<int16_t>(Fade + ((State == psUp || State == psRight) ? 1 : -1));
       break;
     }
-    case psDying:
-      Fade = static_cast<int16_t>(Fade - kFadeStep);
-      il.DrawAlpha(Sprite, 0, Square(sx, sy), Fade);
-      break;
     default:
       break;
   }
@@ -122,29 +109,6 @@ void TPlayerB1::FireAhead(uint8_t power, uint8_t life) {
   const int32_t dy = DirDY(State);
   Game->Gun->Fire(X + dx * (kCellSize / 2), Y + dy * (kCellSize / 2), dx, dy, static_cast<int16_t>(life), power, 0,
                   static_cast<uint16_t>(Sprite + kShooterShotOffset), true);
-}
-
-void TPlayerB1::Draw(int32_t) {
-  // The actor's drawing without the shield: monsters never carry one.
-  if (!Visible) return;
-  int32_t sx = 0, sy = 0;
-  if (!ScreenPos(sx, sy)) return;
-  const TImageList& il = *Game->ilP;
-  switch (State) {
-    case psAppear:
-      Fade = static_cast<int16_t>(Fade + kFadeStep);
-      il.DrawAlpha(Sprite, 0, Square(sx, sy), Fade);
-      break;
-    case psStop: case psUp: case psRight: case psDown: case psLeft:
-      il.Draw(Sprite + (State - psStop), 0, sx, sy);
-      break;
-    case psDying:
-      Fade = static_cast<int16_t>(Fade - kFadeStep);
-      il.DrawAlpha(Sprite, 0, Square(sx, sy), Fade);
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace zv

@@ -70,6 +70,9 @@ constexpr TPlayerState Clockwise(TPlayerState s) {
 constexpr int32_t DirDX(TPlayerState s) { return s == psRight ? 1 : s == psLeft ? -1 : 0; }
 constexpr int32_t DirDY(TPlayerState s) { return s == psDown ? 1 : s == psUp ? -1 : 0; }
 
+// Countdowns are 16-bit signed and wrap.
+constexpr int16_t Dec16(int16_t v) { return static_cast<int16_t>(v - 1); }
+
 enum TDamageKind : uint8_t { dkShot = 0, dkBlast = 1, dkContact = 2 };
 using TDamageSet = uint8_t;  // bit n set = kind n hurts
 constexpr TDamageSet DamageBit(TDamageKind k) { return static_cast<TDamageSet>(1u << k); }
