@@ -140,6 +140,96 @@ TEST_F(WindowTest, NameWindowEditsAndClosesOnce) {
   EXPECT_EQ(w->Result(), mrOk);
 }
 
+// The letter picker, driven by the keys the pad's buttons stand for (d-pad = arrows,
+// A = Space, B = Alt, Start = Enter, Back = Esc).
+TEST_F(WindowTest, NameWindowLetterPicker) {
+  struct TCase {
+    const char* What;
+    std::string Typed;  // typed first, on the keyboard
+    std::vector<uint8_t> Keys;
+    std::string Text;
+    TModalResult Result;
+  };
+  const uint8_t U = vkUp, D = vkDown, L = vkLeft, R = vkRight;
+  const TCase cases[] = {
+      {"first letter", "", {U}, "A", mrNone},
+      {"up steps on, A enters", "", {U, U, U, vkSpace}, "C", mrOk},
+      {"down wraps round", "", {U, D, D}, ".", mrNone},
+      {"up wraps round", "", {U, D, U}, "A", mrNone},
+      {"right adds, left removes", "", {U, U, R, U, R, R, L}, "BBA", mrNone},
+      {"left down to nothing", "", {U, L, L}, "", mrNone},
+      {"start enters", "", {U, R, D, vkReturn}, "A-", mrOk},
+      {"B cancels", "", {U, vkMenu}, "A", mrCancel},
+      {"back cancels", "", {U, vkEscape}, "A", mrCancel},
+      {"X and Y do nothing", "", {U, vkControl, vkF2}, "A", mrNone},
+      {"typed lower case steps from its capital", "bob", {U}, "boC", mrNone},
+      {"a typed letter it does not offer", "Zo\xC3\xAB", {D}, "ZoA", mrNone},
+      // Before Up or Down the keyboard's keys keep their meaning: Space and Alt are no
+      // choice, Left and Right do not edit.
+      {"keyboard only", "Al", {vkSpace, vkMenu, L, R}, "Al", mrNone},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    FinalScore(77);
+    auto w = NameWindow();
+    w->TextInput(c.Typed);
+    for (uint8_t k : c.Keys) w->KeyDown(k);
+    EXPECT_EQ(w->Text(), c.Text);
+    EXPECT_EQ(w->Result(), c.Result);
+    EXPECT_EQ(w->IsClosed(), c.Result != mrNone);
+    if (c.Result == mrOk) {
+      EXPECT_EQ(Table().Entries[0].NameText(), c.Text);
+    }
+    Table().SetDefaults();
+  }
+}
+
+TEST_F(WindowTest, NameWindowPickerStopsWhenThePlayerTypes) {
+  auto w = NameWindow();
+  w->KeyDown(vkUp);
+  EXPECT_TRUE(w->Picking());
+  // Typing "Al Bo": the letter keys' own key-downs come before their text.
+  w->KeyDown(VkLetter('L'));
+  w->TextInput("l");
+  EXPECT_FALSE(w->Picking());
+  w->KeyDown(vkSpace);  // a typed space, not A
+  w->TextInput(" ");
+  w->KeyDown(vkMenu);   // Alt (AltGr) is not B
+  w->TextInput("Bo");
+  EXPECT_FALSE(w->IsClosed());
+  EXPECT_EQ(w->Text(), "Al Bo");
+  // The picker comes back on Up or Down, and works on what was typed.
+  w->KeyDown(vkDown);
+  EXPECT_TRUE(w->Picking());
+  w->KeyDown(vkBack);
+  EXPECT_FALSE(w->Picking());
+  EXPECT_EQ(w->Text(), "Al B");
+  // No longer than a table entry holds.
+  w->KeyDown(vkUp);
+  for (int i = 0; i < 50; ++i) w->KeyDown(vkRight);
+  EXPECT_EQ(w->Text().size(), TForm3::PickMax);
+}
+
+// The picked letter is drawn white on navy, with the picker's keys under the box.
+TEST_F(WindowTest, NameWindowShowsThePicker) {
+  auto w = NameWindow();
+  TSurface& s = Main->dxd.Surface;
+  auto navyIn = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+    int n = 0;
+    for (int32_t y = t; y < b; ++y)
+      for (int32_t x = l; x < r; ++x) n += s.Pixel(x, y) == kNavy;
+    return n;
+  };
+  const int32_t boxLeft = w->Left + TForm3::EditBounds.Left, boxTop = w->Top + TForm3::EditBounds.Top;
+  w->Draw(s);
+  EXPECT_EQ(navyIn(boxLeft, boxTop - 8, boxLeft + 40, boxTop), 0);
+  w->KeyDown(vkUp);
+  w->Draw(s);
+  // The highlight fills most of the letter's cell; the marks point at it from above.
+  EXPECT_GT(navyIn(boxLeft + 2, boxTop + 3, boxLeft + 14, boxTop + 25), 120);
+  EXPECT_GT(navyIn(boxLeft, boxTop - 8, boxLeft + 40, boxTop), 10);
+}
+
 TEST_F(WindowTest, AScoreEqualToTheTenthIsNotEntered) {
   for (int i = 0; i < 10; ++i) Table().Entries[static_cast<size_t>(i)].Score = 100 - i;
   FinalScore(91);

@@ -1,6 +1,14 @@
 #pragma once
 // The name window: after a qualifying game the player types a name; Enter enters the
 // final score under it, Esc or losing the focus enters nothing.
+//
+// A player with a gamepad alone has no keyboard to type on, and the pad reaches the
+// window only through the keys its buttons stand for. So the arrows pick letters: Up or
+// Down starts the letter picker, which changes the last letter of the name (Up to the
+// next one, Down to the one before); Right adds a letter, Left removes one; Space (A)
+// enters the name like Enter (Start), and Alt (B) cancels like Esc (Back). While the
+// picker is on, its letter is highlighted and the window shows these keys; typing on
+// the keyboard turns it off again, so Space and Alt are plain keys there.
 #include <string>
 
 #include "platform/image_list.h"
@@ -17,6 +25,9 @@ class TForm3 : public TModalWindow {
   static constexpr int32_t ClientHeight = 200;
   static constexpr TRect EditBounds{16, 80, 16 + 273, 80 + 28};  // edName, relative to the window
   static constexpr int32_t CaretPeriod = 16;                      // frames the caret stays on, then off
+  // The letters the picker steps through, in order (wrapping round at both ends).
+  static constexpr char PickLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .-";
+  static constexpr size_t PickMax = 40;  // a longer name would be cut when entered
 
   explicit TForm3(TfmZVMain* main);
 
@@ -28,19 +39,23 @@ class TForm3 : public TModalWindow {
   // edName's text, in Windows-1252.
   const std::string& Text() const { return EditText; }
   bool CaretVisible() const { return (BlinkFrames / CaretPeriod) % 2 == 0; }
+  bool Picking() const { return PickerOn; }
 
  protected:
   void FormClose() override;
 
  private:
   void TextChanged();
+  void StepLetter(int step);
 
   TfmZVMain* Main;
   TImageItem Image1;
   std::string EditText;
   TTextMask EditMask;
+  TTextMask KeyLines[4];  // the window's two lines of keys, without and with the picker
   bool FontOk = true;
   int32_t BlinkFrames = 0;
+  bool PickerOn = false;
 };
 
 }  // namespace zv

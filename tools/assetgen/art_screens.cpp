@@ -915,9 +915,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     cairo_rectangle(cr, 16, 80, 273, 28);
     SetColour(cr, 0xFFFDF4);
     cairo_fill(cr);
-    UseFont(cr, fnLibSans, 14);
-    SetColour(cr, 0x4A3A5A);
-    Text(cr, 150, 148, "Enter - OK      Esc - cancel", 1);
+    // The keys (y 116-152) are drawn by the window: they change while a gamepad picks letters.
     DrawHeroFace(cr, 150, 176, 11, true);
     out.NameRgb = ToRgb(c);
   }
