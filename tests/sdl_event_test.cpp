@@ -99,6 +99,31 @@ TEST_F(SdlEventTest, KeysTheGameDoesNotUseAreIgnored) {
   for (int vk = 0; vk < 256; ++vk) EXPECT_FALSE(Input.Key(static_cast<uint8_t>(vk))) << vk;
 }
 
+// The game reads key positions, not the letters a layout prints on them: on AZERTY the
+// key in QWERTY's Z place types "w" and on QWERTZ the one in QWERTY's Y place types "z",
+// and both still act as the keys at those places.
+TEST_F(SdlEventTest, KeysAreTakenByPositionWhateverTheLayout) {
+  struct TCase {
+    SDL_Scancode Place;
+    SDL_Keycode Printed;
+    uint8_t Vk;
+  };
+  for (const TCase& c : {TCase{SDL_SCANCODE_Z, SDLK_w, VkLetter('Z')}, TCase{SDL_SCANCODE_W, SDLK_z, VkLetter('W')},
+                         TCase{SDL_SCANCODE_Y, SDLK_z, VkLetter('Y')}, TCase{SDL_SCANCODE_Q, SDLK_a, VkLetter('Q')},
+                         TCase{SDL_SCANCODE_K, SDLK_k, VkLetter('K')}, TCase{SDL_SCANCODE_M, SDLK_COMMA, VkLetter('M')}}) {
+    Target.Keys.clear();
+    SDL_Event e = Key(c.Place, true);
+    e.key.keysym.sym = c.Printed;
+    Pump.Handle(e);
+    Input.Update();
+    EXPECT_EQ(Target.Keys, std::vector<int>{c.Vk}) << c.Place;
+    EXPECT_TRUE(Input.Key(c.Vk)) << c.Place;
+    e = Key(c.Place, false);
+    e.key.keysym.sym = c.Printed;
+    Pump.Handle(e);
+  }
+}
+
 // Alt+Enter switches the display like F8 and is nothing else: its Enter reaches neither
 // the window nor the key table (no menu choice), and its Alt stops counting as held
 // (no more bombs) until it is pressed afresh.
