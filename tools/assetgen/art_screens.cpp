@@ -491,7 +491,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
         {{"F2"}, "save, on the level summary"},
         {{"F3"}, "continue the saved game"},
         {{"F7"}, "sound on or off"},
-        {{"F8"}, "full screen or window"},
+        {{"F8"}, "full screen or window (Alt+Enter)"},
     };
     double y = 126;
     for (const TRow& r : kb) {
@@ -502,13 +502,15 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     }
     Body(cr, 388, 96, "Gamepad", 19, kGoldTop, fnLibSansBold);
     const std::vector<TRow> pad = {{{"D-pad"}, "or stick: move"}, {{"A"}, "fire"},       {{"B"}, "bomb"},
-                                   {{"X"}, "hold"},               {{"Start"}, "= Enter"}, {{"Back"}, "= Esc"}};
+                                   {{"X"}, "hold"},               {{"Start"}, "= Enter"}, {{"Back"}, "= Esc"},
+                                   {{"Y"}, "= F2 (save)"}};
     y = 126;
     for (const TRow& r : pad) {
       const double w = keyCap(cr, 388, y, r.Keys[0]);
       Body(cr, 388 + w + 8, y, r.What, 15);
-      y += 29;
+      y += 25;
     }
+    Body(cr, 388, 304, "Name: d-pad picks letters", 14);
     // Zel in his four directions, and what he fires.
     for (int d = 0; d < 4; ++d) PaintPattern(cr, ilP[1 + d], 0, 388 + d * 54, 312);
     Body(cr, 388, 378, "Zel walks cell by cell; a held", 14);
