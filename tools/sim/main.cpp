@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "sim/memory.h"
 #include "sim/options.h"
+#include "sim/players.h"
+#include "sim/replay.h"
+#include "game/game.h"
+#include "game/bombs.h"
+#include "game/gun.h"
+#include "game/level.h"
+#include "game/monsters.h"
 #include "platform/charset.h"
 #include "platform/errors.h"
 #include "sim/script.h"
@@ -19,6 +27,8 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitReplayDiffers = 3;
+constexpr int kExitSoakFault = 4;
 
 void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -27,8 +37,98 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   if (!out) throw zv::TWriteError("cannot write " + path);
 }
 
+std::string ReadTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw zv::TDataError(path, "cannot be read");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int Verify(const zv::sim::TCommandLine& cl) {
+  using namespace zv::sim;
+  const TReplay replay = ParseReplay(ReadTextFile(cl.VerifyFile), cl.VerifyFile);
+  TSimOptions options;
+  options.DataDir = cl.DataDir;
+  options.HomeDir = cl.HomeDir;
+  options.NoSoundDevice = cl.NoSoundDevice;
+  const TVerifyResult result = VerifyReplay(replay, options);
+  (result.Ok ? std::cout : std::cerr) << cl.VerifyFile << ": " << result.Message << "\n";
+  return result.Ok ? 0 : kExitReplayDiffers;
+}
+
+// A run with made input (--bot or --soak), recorded in memory and written with --record.
+int RunMade(const zv::sim::TCommandLine& cl) {
+  using namespace zv::sim;
+  TSimOptions options;
+  options.DataDir = cl.DataDir;
+  options.HomeDir = cl.HomeDir;
+  options.PlayLevel = cl.PlayLevel;
+  options.NoSoundDevice = cl.NoSoundDevice;
+  std::unique_ptr<TInputSource> source;
+  if (cl.HasSoak)
+    source = std::make_unique<TRandomInput>(cl.SoakSeed);
+  else
+    source = std::make_unique<TBot>(cl.HasBot ? cl.BotSeed : 1);
+  TReplayRecorder recorder(options, *source, cl.Frames);
+
+  // Memory in use is read after a warm-up (every picture pack and the level loaded,
+  // the first restarts done) and then sampled; a soak must end where it started.
+  const int64_t warmUp = std::min<int64_t>(2000, cl.Frames / 5);
+  size_t atWarmUp = 0, peak = 0;
+  // What the run went through, for the summary: frames with a monster on the
+  // screen, with a bomb, with a hero's shot and with a monster's shot in flight.
+  int64_t withMonster = 0, withBomb = 0, withHeroShot = 0, withHostileShot = 0;
+  for (int64_t f = 0; f < cl.Frames; ++f) {
+    recorder.RunFrame();
+    const zv::TGame& g = recorder.Sim().Game();
+    const zv::TCellRect& v = g.Level->View;
+    bool monster = false, heroShot = false, hostileShot = false;
+    for (const auto& m : g.Bad->List) {
+      const int32_t r = (m->Y + 24) / zv::kCellSize, c = (m->X + 24) / zv::kCellSize;
+      monster |= m->Visible && r >= v.Top && r <= v.Bottom && c >= v.Left && c <= v.Right;
+    }
+    for (int i = 0; i < std::min<int>(g.Gun->Count, zv::TGun::kSlots); ++i)
+      (g.Gun->Items[static_cast<size_t>(i)].Hostile ? hostileShot : heroShot) = true;
+    withMonster += monster;
+    withBomb += g.Bomb->Count > 0;
+    withHeroShot += heroShot;
+    withHostileShot += hostileShot;
+    if (f + 1 == warmUp) atWarmUp = peak = InUseBytes();
+    if (f + 1 > warmUp && (f + 1) % 500 == 0) peak = std::max(peak, InUseBytes());
+  }
+  const size_t atEnd = InUseBytes();
+  const TReplay replay = recorder.Finish();
+  if (!cl.RecordFile.empty()) WriteTextFile(cl.RecordFile, WriteReplay(replay));
+
+  const auto& errors = recorder.Sim().Main().Errors();
+  const long long growth = static_cast<long long>(atEnd) - static_cast<long long>(atWarmUp);
+  std::cout << "level " << cl.PlayLevel << ", " << source->Describe() << ": " << cl.Frames << " frames, "
+            << recorder.Restarts() << " restarts; memory in use (" << InUseSource() << ") " << atWarmUp
+            << " bytes after frame " << warmUp << ", " << atEnd << " at the end (" << (growth >= 0 ? "+" : "")
+            << growth << "), peak " << peak << "; " << errors.size() << " errors reported\n";
+  const zv::TGame& g = recorder.Sim().Game();
+  std::cout << "  at the end: lives " << int{g.Lives} << ", keys left " << int{g.KeysLeft} << ", dots " << g.Dots
+            << ", spent " << g.Spent << ", kills " << g.Kills() << ", monsters " << g.Bad->Count() << "\n";
+  std::cout << "  frames with a monster on the screen " << withMonster << ", a bomb " << withBomb
+            << ", a hero's shot " << withHeroShot << ", a monster's shot " << withHostileShot << "\n";
+  if (!cl.HasSoak) return 0;
+  bool fault = !errors.empty();
+  if (growth > static_cast<long long>(kSoakGrowthAllowance)) {
+    std::cerr << "zelvorn-sim: the memory in use grew by " << growth << " bytes after the warm-up\n";
+    fault = true;
+  }
+  if (fault)
+    std::cerr << "zelvorn-sim: soak fault; record it with: zelvorn-sim --play " << cl.PlayLevel << " --frames "
+              << cl.Frames << " --soak " << cl.SoakSeed << " --record tests/replays/soak-L" << cl.PlayLevel << "-"
+              << cl.SoakSeed << ".replay\n";
+  return fault ? kExitSoakFault : 0;
+}
+
 int Run(const zv::sim::TCommandLine& cl) {
   using namespace zv::sim;
+  if (!cl.VerifyFile.empty()) return Verify(cl);
+  if (!cl.RecordFile.empty() || cl.HasBot || cl.HasSoak) return RunMade(cl);
   TSimOptions options;
   options.DataDir = cl.DataDir;
   options.HomeDir = cl.HomeDir;

@@ -1,6 +1,7 @@
 #include "sim/options.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "game/types.h"
 #include "sim/script.h"
@@ -70,6 +71,21 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& args, const 
       }
       (opt == "--data" ? c.DataDir : opt == "--home" ? c.HomeDir : opt == "--input" ? c.InputFile
                                      : opt == "--state" ? c.StateFile : c.TraceFile) = value;
+    } else if (opt == "--record" || opt == "--verify") {
+      if (!needValue()) return r;
+      if (value.empty()) {
+        r.Error = opt + " needs a non-empty value";
+        return r;
+      }
+      (opt == "--record" ? c.RecordFile : c.VerifyFile) = value;
+    } else if (opt == "--bot" || opt == "--soak") {
+      if (!needValue()) return r;
+      if (!ParseInt(value, 0, INT64_MAX, n)) {
+        r.Error = opt + " needs a seed from 0, not '" + value + "'";
+        return r;
+      }
+      (opt == "--bot" ? c.HasBot : c.HasSoak) = true;
+      (opt == "--bot" ? c.BotSeed : c.SoakSeed) = static_cast<uint64_t>(n);
     } else if (opt == "--frames") {
       if (!needValue()) return r;
       if (!ParseInt(value, 0, kMaxScriptFrame, n)) {
@@ -119,6 +135,21 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& args, const 
       return r;
     }
   }
+  const bool recording = !c.RecordFile.empty() || c.HasBot || c.HasSoak;
+  if (!c.VerifyFile.empty() && (recording || !c.InputFile.empty() || c.PlayLevel != 0)) {
+    r.Error = "--verify runs the replay's own level and input: it takes no --record, --bot, --soak, --input or --play";
+    return r;
+  }
+  if (recording) {
+    if (c.HasBot && c.HasSoak) {
+      r.Error = "--bot and --soak are two sources of input: give one";
+      return r;
+    }
+    if (c.PlayLevel == 0 || !framesGiven || !c.InputFile.empty()) {
+      r.Error = "--record, --bot and --soak need --play LEVEL and --frames N, and no --input";
+      return r;
+    }
+  }
   if (framesGiven) {
     for (const auto* list : {&c.Shots, &c.Draws})
       for (const auto& ff : *list)
@@ -141,6 +172,8 @@ Usage:
               [--play LEVEL] [--no-sound-device]
               [--state FILE] [--trace FILE] [--shot F:FILE.png]... [--draws F:FILE]...
               [--cell R,C]... [--scramble TEXT]
+  zelvorn-sim --play LEVEL --frames N [--bot SEED | --soak SEED] [--record FILE]
+  zelvorn-sim --verify FILE
 
 Options (each also as --option=VALUE):
   --data DIR         the DATA folder with levels and picture packs
@@ -172,6 +205,20 @@ Options (each also as --option=VALUE):
   --scramble TEXT    print the scrambled form of a result record (TEXT in UTF-8, taken
                      to the game's 8-bit character set first, as the game holds names)
                      and exit; e.g. --scramble "$(printf '120\t0\tAnn\tzel\texe')"
+  --bot SEED         the input comes from the scripted player (seeded with SEED),
+                     which walks to keys and dots, fires at monsters in line and
+                     bombs breakable walls; needs --play and --frames. When play
+                     mode ends (game over, level done) the level starts anew.
+  --soak SEED        the input is random play keys held for random spans, with a lag
+                     of 2 or 3 now and then; the run checks that the memory in use
+                     does not grow after a warm-up (exit status 4 if it does) and
+                     that the game reports no error. Needs --play and --frames.
+  --record FILE      write the run (--bot, by default seed 1, or --soak) as a replay:
+                     the input and lag of every frame and a state digest every 32
+                     frames and after the last (format in docs/formats.md)
+  --verify FILE      run a replay and compare every checkpoint; reports the first
+                     checkpoint that differs and which parts of the state differ
+                     (exit status 3)
   --help             this text
 
 Input script: one entry per line; '#' starts a comment (at the start of a line or
@@ -210,7 +257,8 @@ Trace lines: Frame, Ran, Mode, MenuState, LevelNo, Lives, Dots, KeysLeft, Hero {
 State}, Monsters, Bombs, Shots (counts), RandSeed, Sounds.
 
 Exit status: 0 done; 1 the game's data is missing or bad, or a file could not be
-written; 2 a bad command line or input script.
+written or read; 2 a bad command line or input script; 3 a replay differs; 4 the
+soak saw the memory grow or the game report an error.
 )~";
 }
 

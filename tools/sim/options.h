@@ -29,6 +29,12 @@ struct TCommandLine {
   std::vector<TFrameFile> Shots;
   std::vector<TFrameFile> Draws;
   std::vector<TCellRef> Cells;
+  std::string RecordFile;  // --record: write the run as a replay
+  std::string VerifyFile;  // --verify: run a replay and compare its checkpoints
+  bool HasBot = false;     // --bot SEED: the scripted player makes the input
+  uint64_t BotSeed = 0;
+  bool HasSoak = false;    // --soak SEED: random input, with a memory check
+  uint64_t SoakSeed = 0;
   bool HasScramble = false;
   std::string ScrambleText;
   bool Help = false;

@@ -97,18 +97,7 @@ TSimulator::TSimulator(const TSimOptions& options) : Options(options) {
   services.Paths.HomeDir = WithSlash(options.HomeDir);
   Window = std::make_unique<TfmZVMain>(services);
 
-  if (options.PlayLevel > 0) {
-    TGame& game = *Window->Game;
-    if (!game.LevelExists(options.PlayLevel))
-      throw TDataError(game.LevelFileName(options.PlayLevel),
-                       "no level " + std::to_string(options.PlayLevel) + " here (missing, or it holds another level)");
-    // As a new game from the main menu leaves things: the menu on msNewGame, then
-    // the main window's NewGame and play mode.
-    Window->Menu->SetMenuState(msNewGame);
-    game.NewGame();
-    if (options.PlayLevel != 1) game.LoadLevel(options.PlayLevel);
-    Window->Mode = 2;
-  }
+  if (options.PlayLevel > 0) StartPlay(options.PlayLevel);
 
   for (const TKeyHold& h : Options.Script.Holds)
     for (uint8_t vk : h.Keys) {
@@ -123,6 +112,19 @@ TSimulator::TSimulator(const TSimOptions& options) : Options(options) {
 }
 
 TSimulator::~TSimulator() = default;
+
+void TSimulator::StartPlay(int32_t level) {
+  TGame& game = *Window->Game;
+  if (!game.LevelExists(level))
+    throw TDataError(game.LevelFileName(level),
+                     "no level " + std::to_string(level) + " here (missing, or it holds another level)");
+  // As a new game from the main menu leaves things: the menu on msNewGame, then
+  // the main window's NewGame and play mode.
+  Window->Menu->SetMenuState(msNewGame);
+  game.NewGame();
+  if (level != 1) game.LoadLevel(level);
+  Window->Mode = 2;
+}
 
 void TSimulator::HoldKey(uint8_t vk, bool down) { CallerHeld[vk] = down; }
 

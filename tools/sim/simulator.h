@@ -64,6 +64,11 @@ class TSimulator {
   // event when the key goes down, before the frame.
   void HoldKey(uint8_t vk, bool down);
   void TapKey(uint8_t vk);
+  // Lag count of the frames the script does not set.
+  void SetLag(int32_t lag) { Options.Lag = lag; }
+  // As --play does: a new game, then level `level` when it is not 1, in play mode.
+  // Throws TDataError when the level does not exist.
+  void StartPlay(int32_t level);
 
   TfmZVMain& Main() { return *Window; }
   const TfmZVMain& Main() const { return *Window; }

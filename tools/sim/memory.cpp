@@ -1,0 +1,28 @@
+#include "sim/memory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace zv::sim {
+
+size_t InUseBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+const char* InUseSource() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "sanitizer allocator";
+#else
+  return "mallinfo2";
+#endif
+}
+
+}  // namespace zv::sim
