@@ -103,14 +103,14 @@ TEST(ReplayFormat, DamagedFilesAreRefusedWithTheLine) {
   }
 }
 
-// A run of the shipped level 2 (monsters, dots, breakable walls), in a DATA folder of
+// A run of the shipped level 2 (monsters, dots, breakable walls; a new game passes level 1), in a DATA folder of
 // its own so that the level file can be changed.
 class ReplayRun : public ::testing::Test {
  protected:
   ReplayRun() {
     std::filesystem::create_directories(Data());
     for (const auto& e : std::filesystem::directory_iterator(ZELVORN_TEST_DATA_DIR))
-      if (e.path().extension() == ".gp" || e.path().filename() == "L02.lvl")
+      if (e.path().extension() == ".gp" || e.path().filename() == "L01.lvl" || e.path().filename() == "L02.lvl")
         std::filesystem::copy_file(e.path(), Data() + e.path().filename().string());
   }
   std::string Data() const { return Temp / "DATA/"; }
@@ -218,7 +218,7 @@ TEST_F(ReplayRun, TheDigestSeesEachPartOfTheState) {
       {spGame, [&] { ++g.Rand.RandSeed; }},
       {spGame, [&] { ++g.Dots; }},
       {spHero, [&] { ++g.Hero->X; }},
-      {spHero, [&] { ++g.Hero->ShotDelay; }},
+      {spHero, [&] { g.Hero->ShotDelay = 5; }},
       {spMonsters, [&] { ++g.Bad->List.back()->Y; }},
       {spMonsters, [&] { ++g.Bad->List.front()->Move.FarCount; }},
       {spBombs, [&] { g.Bomb->Add(1, 1, 1, 90, 0); }},
@@ -236,24 +236,22 @@ TEST_F(ReplayRun, TheDigestSeesEachPartOfTheState) {
 }
 
 TEST_F(ReplayRun, TheSoakInputIsDeterministicAndCoversEveryKeyAndLag) {
-  TSimulator sim(Options());
-  const TfmZVMain& main = sim.Main();
   TRandomInput a(11), b(11), c(12);
+  const TReplay ra = Record(a, 3000);
+  EXPECT_EQ(Record(b, 3000), ra);
+  EXPECT_NE(Record(c, 3000).Frames, ra.Frames);
   std::array<int, kReplayKeyCount> seen{};
-  int lagged = 0;
-  bool differs = false;
-  for (int i = 0; i < 5000; ++i) {
-    const TReplayFrame fa = a.Next(main), fb = b.Next(main), fc = c.Next(main);
-    ASSERT_EQ(fa, fb);
-    differs |= !(fa == fc);
-    for (int k = 0; k < kReplayKeyCount; ++k) seen[static_cast<size_t>(k)] += (fa.Keys >> k) & 1;
-    lagged += fa.Lag > 1;
-    ASSERT_GE(fa.Lag, 1);
-    ASSERT_LE(fa.Lag, 3);
+  int lagged = 0, twoDirections = 0;
+  for (const TReplayFrame& f : ra.Frames) {
+    for (int k = 0; k < kReplayKeyCount; ++k) seen[static_cast<size_t>(k)] += (f.Keys >> k) & 1;
+    lagged += f.Lag > 1;
+    twoDirections += __builtin_popcount(f.Keys & 0x0Fu) > 1;
+    ASSERT_GE(f.Lag, 1);
+    ASSERT_LE(f.Lag, 3);
   }
-  EXPECT_TRUE(differs);
-  for (int k = 0; k < kReplayKeyCount; ++k) EXPECT_GT(seen[static_cast<size_t>(k)], 50) << k;
-  EXPECT_GT(lagged, 100);
+  for (int k = 0; k < kReplayKeyCount; ++k) EXPECT_GT(seen[static_cast<size_t>(k)], 10) << kReplayKeyLetters[static_cast<size_t>(k)];
+  EXPECT_GT(lagged, 30);
+  EXPECT_GT(twoDirections, 10);
 }
 
 }  // namespace

@@ -72,10 +72,14 @@ int RunMade(const zv::sim::TCommandLine& cl) {
     source = std::make_unique<TBot>(cl.HasBot ? cl.BotSeed : 1);
   TReplayRecorder recorder(options, *source, cl.Frames);
 
-  // Memory in use is read after a warm-up (every picture pack and the level loaded,
-  // the first restarts done) and then sampled; a soak must end where it started.
+  // Memory in use is read after a warm-up and must not grow from there. The first
+  // game over loads a menu screen's picture pack, held from then on as in the real
+  // program, so the run is measured in two stretches: from the warm-up to the first
+  // restart, and from 100 frames after it to the end. Each must end where it began.
   const int64_t warmUp = std::min<int64_t>(2000, cl.Frames / 5);
-  size_t atWarmUp = 0, peak = 0;
+  size_t atWarmUp = 0, peak = 0, base = 0, lastInPlay = 0;
+  long long growth = 0;
+  int64_t rebaseAt = -1;
   // What the run went through, for the summary: frames with a monster on the
   // screen, with a bomb, with a hero's shot and with a monster's shot in flight.
   int64_t withMonster = 0, withBomb = 0, withHeroShot = 0, withHostileShot = 0;
@@ -94,19 +98,30 @@ int RunMade(const zv::sim::TCommandLine& cl) {
     withBomb += g.Bomb->Count > 0;
     withHeroShot += heroShot;
     withHostileShot += hostileShot;
-    if (f + 1 == warmUp) atWarmUp = peak = InUseBytes();
-    if (f + 1 > warmUp && (f + 1) % 500 == 0) peak = std::max(peak, InUseBytes());
+
+    const size_t now = InUseBytes();
+    if (f + 1 == warmUp) atWarmUp = base = peak = now;
+    if (f + 1 > warmUp) {
+      peak = std::max(peak, now);
+      if (recorder.Restarts() == 1 && rebaseAt < 0) {
+        // The last frame in play before the first restart ends the first stretch.
+        growth = std::max(growth, static_cast<long long>(lastInPlay) - static_cast<long long>(base));
+        rebaseAt = f + 100;
+      }
+      if (f == rebaseAt) base = now;
+    }
+    if (recorder.Sim().Main().Mode == 2 && rebaseAt < 0) lastInPlay = now;
   }
   const size_t atEnd = InUseBytes();
   const TReplay replay = recorder.Finish();
   if (!cl.RecordFile.empty()) WriteTextFile(cl.RecordFile, WriteReplay(replay));
 
   const auto& errors = recorder.Sim().Main().Errors();
-  const long long growth = static_cast<long long>(atEnd) - static_cast<long long>(atWarmUp);
+  if (rebaseAt < cl.Frames) growth = std::max(growth, static_cast<long long>(atEnd) - static_cast<long long>(base));
   std::cout << "level " << cl.PlayLevel << ", " << source->Describe() << ": " << cl.Frames << " frames, "
             << recorder.Restarts() << " restarts; memory in use (" << InUseSource() << ") " << atWarmUp
-            << " bytes after frame " << warmUp << ", " << atEnd << " at the end (" << (growth >= 0 ? "+" : "")
-            << growth << "), peak " << peak << "; " << errors.size() << " errors reported\n";
+            << " bytes after frame " << warmUp << ", " << atEnd << " at the end, peak " << peak << "; growth "
+            << growth << "; " << errors.size() << " errors reported\n";
   const zv::TGame& g = recorder.Sim().Game();
   std::cout << "  at the end: lives " << int{g.Lives} << ", keys left " << int{g.KeysLeft} << ", dots " << g.Dots
             << ", spent " << g.Spent << ", kills " << g.Kills() << ", monsters " << g.Bad->Count() << "\n";

@@ -237,11 +237,18 @@ TReplayFrame TBot::Next(const TfmZVMain& main) {
   return f;
 }
 
-TRandomInput::TRandomInput(uint64_t seed) : Seed(seed), Rng(seed ^ 0x736f616bull) {}
+TRandomInput::TRandomInput(uint64_t seed) : Seed(seed), Rng(seed ^ 0x736f616bull), Guide(seed) {}
 
 std::string TRandomInput::Describe() const { return "random " + std::to_string(Seed); }
 
-TReplayFrame TRandomInput::Next(const TfmZVMain&) {
+TReplayFrame TRandomInput::Next(const TfmZVMain& main) {
+  if (--StretchLeft <= 0) {
+    Guided = !Guided;
+    StretchLeft = static_cast<int32_t>(100 + Rng.Below(Guided ? 400 : 800));
+  }
+  // The guide sees every frame, so it knows where it stands when its turn comes.
+  const TReplayFrame guided = Guide.Next(main);
+  if (Guided) return guided;
   TReplayFrame f;
   if (--DirectionLeft <= 0) {
     // None, one direction, or now and then two at once.

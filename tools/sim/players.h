@@ -39,8 +39,11 @@ class TBot : public TInputSource {
   int32_t Waiting = 0;         // frames to hold still after laying a bomb
 };
 
-// Random input for the soak: the play keys held for random spans, and now and then
-// a frame with a lag of 2 or 3.
+// Input for the soak: the play keys held for random spans (any mix, two directions
+// at once too), and now and then a frame with a lag of 2 or 3. Random keys alone
+// hardly leave the entrance's screen, where no monster lives, so stretches of random
+// keys (100-900 frames) take turns with stretches (100-500 frames) in which a bot of
+// the same seed leads the hero on through the level.
 class TRandomInput : public TInputSource {
  public:
   explicit TRandomInput(uint64_t seed);
@@ -54,6 +57,9 @@ class TRandomInput : public TInputSource {
   int32_t DirectionLeft = 0;
   std::array<bool, 3> Action{};  // bomb, fire, hold
   std::array<int32_t, 3> ActionLeft{};
+  TBot Guide;
+  bool Guided = false;
+  int32_t StretchLeft = 0;
 };
 
 }  // namespace zv::sim

@@ -166,8 +166,10 @@ TStateDigest DigestState(const TfmZVMain& m) {
     const TPlayerM& hero = *g.Hero;
     THasher& h = parts[spHero];
     PutActor(h, hero);
-    h.Put(hero.Wanted).Put(hero.Speed).Put(hero.Hold).Put(hero.BombPower).Put(hero.BombDelay);
-    h.Put(hero.ShotRange).Put(hero.GunPower).Put(hero.GunSpread).Put(hero.ShotDelay);
+    // The delays count on below 0, but only the frames left above 0 decide anything
+    // (a bomb or volley waits while a delay is above 0), so that is what is hashed.
+    h.Put(hero.Wanted).Put(hero.Speed).Put(hero.Hold).Put(hero.BombPower).Put(std::max<int32_t>(hero.BombDelay, 0));
+    h.Put(hero.ShotRange).Put(hero.GunPower).Put(hero.GunSpread).Put(std::max<int32_t>(hero.ShotDelay, 0));
   }
 
   if (g.Bad) {
