@@ -181,7 +181,7 @@ void TfmZVMain::FormKeyDown(uint8_t vk) {
       case vkReturn:
         if (Mode == 1 && Menu->MenuState == msMain) {
           if (Menu->Page == 1) {
-            Game->LoadContinue();
+            if (const std::string note = Game->LoadContinue(); !note.empty()) ReportError(note);  // fell back to the backup
             Mode = 2;
             Menu->CanResume = false;
           } else if (Menu->Page == 2) {
@@ -209,7 +209,7 @@ void TfmZVMain::FormKeyDown(uint8_t vk) {
         break;
       }
       case vkF3:
-        Game->LoadContinue();
+        if (const std::string note = Game->LoadContinue(); !note.empty()) ReportError(note);  // fell back to the backup
         Mode = 2;
         Menu->CanResume = false;
         break;

@@ -23,7 +23,6 @@ namespace zv {
 namespace {
 
 constexpr size_t kMaxLevelFileBytes = 16u * 1024u * 1024u;
-constexpr size_t kMaxContinueFileBytes = 4096;
 // Every level needs a number for the level after it, so the last 32-bit number is none.
 constexpr int32_t kLastLevelNo = INT32_MAX - 1;
 
@@ -161,33 +160,66 @@ void TGame::SaveContinue() {
   PutI32(raw + 11, TotalEaten);
   PutI32(raw + 15, TotalSpent);
   PutI32(raw + 19, TotalKills);
-  WriteFileAtomic(ContinueFileName(), Deflate(raw, 9));
+  // The file replaced is kept as save.lvl.bak, the fallback for a damaged file.
+  WriteFileAtomic(ContinueFileName(), Deflate(raw, 9), TWriteOptions{.KeepBackup = true});
 }
 
-void TGame::LoadContinue() {
-  const std::string fileName = ContinueFileName();
-  if (!FileExists(fileName)) return;
-  const std::vector<uint8_t> raw = Inflate(ReadWholeFile(fileName, kMaxContinueFileBytes), kContinueLong, fileName);
+TContinueData ParseContinueFile(std::span<const uint8_t> file, const std::string& fileName) {
+  if (file.size() > kMaxContinueFileBytes) throw TDataError(fileName, "the file is longer than allowed");
+  const std::vector<uint8_t> raw = Inflate(file, kContinueLong, fileName);
   if (raw.size() != kContinueShort && raw.size() != kContinueLong)
     throw TDataError(fileName, "the continue file holds " + std::to_string(raw.size()) + " bytes; 11 or 23 expected");
-  const int32_t level = GetI32(raw.data() + 7);
-  if (level > kLastLevelNo)
-    throw TDataError(fileName, "the continue file names level " + std::to_string(level) + ", which cannot exist");
-  // The level is loaded first: a bad level file then leaves the whole game as it was.
-  LoadLevel(level);
-  LevelNo = level;  // kept even when that level's file is missing
-  Hero->BombPower = raw[0];
-  Hero->ShotRange = static_cast<int16_t>(raw[1] | (raw[2] << 8));
-  Lives = static_cast<int8_t>(raw[3]);
+  TContinueData d;
+  d.BombPower = raw[0];
+  d.ShotRange = static_cast<int16_t>(raw[1] | (raw[2] << 8));
+  d.Lives = static_cast<int8_t>(raw[3]);
+  d.LevelNo = GetI32(raw.data() + 7);
   if (raw.size() == kContinueLong) {
-    TotalEaten = GetI32(raw.data() + 11);
-    TotalSpent = GetI32(raw.data() + 15);
-    TotalKills = GetI32(raw.data() + 19);
+    d.TotalEaten = GetI32(raw.data() + 11);
+    d.TotalSpent = GetI32(raw.data() + 15);
+    d.TotalKills = GetI32(raw.data() + 19);
   } else {
-    TotalEaten = raw[4];
-    TotalSpent = raw[5];
-    TotalKills = raw[6];
+    d.TotalEaten = raw[4];
+    d.TotalSpent = raw[5];
+    d.TotalKills = raw[6];
   }
+  auto range = [&](const char* field, int64_t v, int64_t lo, int64_t hi) {
+    if (v < lo || v > hi)
+      throw TDataError(fileName, std::string(field) + " " + std::to_string(v) + " is out of range (" +
+                                     std::to_string(lo) + "-" + std::to_string(hi) + ")");
+  };
+  range("the level number", d.LevelNo, 1, kMaxLevelNumber);
+  range("the number of lives", d.Lives, 0, INT8_MAX);
+  range("the bomb power", d.BombPower, 1, kMaxContinueBombPower);
+  range("the shot range", d.ShotRange, 1, INT16_MAX);
+  range("the dots eaten", d.TotalEaten, 0, kMaxContinueTotal);
+  range("the dots spent", d.TotalSpent, 0, kMaxContinueTotal);
+  range("the monsters killed", d.TotalKills, 0, kMaxContinueTotal);
+  return d;
+}
+
+std::string TGame::LoadContinue() {
+  const std::string fileName = ContinueFileName();
+  TContinueData d;
+  const TBackedLoad got = LoadWithBackup(fileName, kMaxContinueFileBytes, "the saved game",
+                                         [&](std::span<const uint8_t> bytes) { d = ParseContinueFile(bytes, fileName); });
+  if (got.Source == TLoadSource::Missing) return {};
+  if (got.Source == TLoadSource::None) {
+    // The note already names the file; keep it once in the message.
+    const std::string prefix = fileName + ": ";
+    const bool named = got.Note.compare(0, prefix.size(), prefix) == 0;
+    throw TDataError(fileName, named ? got.Note.substr(prefix.size()) : got.Note);
+  }
+  // The level is loaded first: a bad level file then leaves the whole game as it was.
+  LoadLevel(d.LevelNo);
+  LevelNo = d.LevelNo;  // kept even when that level's file is missing
+  Hero->BombPower = d.BombPower;
+  Hero->ShotRange = d.ShotRange;
+  Lives = d.Lives;
+  TotalEaten = d.TotalEaten;
+  TotalSpent = d.TotalSpent;
+  TotalKills = d.TotalKills;
+  return got.Note;
 }
 
 void TGame::Think(int32_t lag) {

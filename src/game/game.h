@@ -4,6 +4,7 @@
 // passes in their fixed order, and switches sound.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "game/random.h"
@@ -95,10 +96,14 @@ class TGame {
   std::string LevelFileName(int32_t n) const;
   std::string BackgroundFileName(int32_t n) const;
   std::string ContinueFileName() const;
-  // Writes the continue file atomically; throws TWriteError and leaves the old one.
+  // Writes the continue file atomically, keeping the one it replaces as save.lvl.bak;
+  // throws TWriteError and leaves the old one.
   void SaveContinue();
-  // Reads the continue file when it exists; throws TDataError (nothing changed) when bad.
-  void LoadContinue();
+  // Reads the continue file when it exists (a missing one changes nothing). A damaged
+  // file is moved aside and the backup is used when it is good: the returned note
+  // (empty when all went well) tells the player once. With no usable backup it throws
+  // TDataError and nothing changed.
+  std::string LoadContinue();
   void EnterScreen();
 
   void Think(int32_t lag);
@@ -116,5 +121,26 @@ class TGame {
 // Continue file: 11 bytes as always written, then the full 32-bit totals.
 constexpr size_t kContinueShort = 11;
 constexpr size_t kContinueLong = 23;
+constexpr size_t kMaxContinueFileBytes = 4096;
+// Bounds of what a continue file may hold: what play can reach, with room to spare,
+// and small enough that LevelNo + 1 and FinalScore can never overflow.
+constexpr int32_t kMaxLevelNumber = 9999;
+constexpr uint8_t kMaxContinueBombPower = 13;
+constexpr int32_t kMaxContinueTotal = 100000000;
+
+// A continue file read and checked completely, not yet applied to the game.
+struct TContinueData {
+  uint8_t BombPower = 1;
+  int16_t ShotRange = 30;
+  int8_t Lives = 0;
+  int32_t LevelNo = 1;
+  int32_t TotalEaten = 0;
+  int32_t TotalSpent = 0;
+  int32_t TotalKills = 0;
+  bool operator==(const TContinueData&) const = default;
+};
+// Parses a continue file's bytes (compressed). Throws TDataError naming `fileName` for a
+// damaged stream, a content of another size than 11 or 23 bytes, or a field out of range.
+TContinueData ParseContinueFile(std::span<const uint8_t> file, const std::string& fileName);
 
 }  // namespace zv

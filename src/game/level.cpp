@@ -25,7 +25,12 @@ constexpr size_t Index(int32_t row, int32_t col) { return static_cast<size_t>(ro
 }  // namespace
 
 TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& fileName) {
-  const std::vector<uint8_t> data = Inflate(file, kMaxLevelPayload, fileName);
+  if (file.size() > kMaxLevelFileBytes) throw TDataError(fileName, "the file is longer than allowed");
+  return ParseLevelPayload(Inflate(file, kMaxLevelPayload, fileName), fileName);
+}
+
+TLevelFile ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileName) {
+  if (data.size() > kMaxLevelPayload) throw TDataError(fileName, "the data is longer than allowed");
   if (data.size() < 4) throw TDataError(fileName, "the level number is cut short");
   TLevelFile level;
   level.Number = ReadI32(data.data());

@@ -25,7 +25,10 @@ struct TLevelFile {
 // Parses a level file's bytes (compressed). Throws TDataError naming `fileName` for
 // anything malformed: bad zlib data, a grid cut short, a monster count beyond the data,
 // trailing bytes, a home cell outside the grid, a cluster of more than 16 parts.
+// The stream is inflated and verified completely (end, checksum, no stray bytes) first.
 TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& fileName);
+// The same checks on the decompressed content (level number, grid, monster section).
+TLevelFile ParseLevelPayload(std::span<const uint8_t> payload, const std::string& fileName);
 // Upper bound of a level file's decompressed size (header, grid, count, 65535 records).
 constexpr size_t kMaxLevelPayload = 4 + kGridBytes + 2 + 65535u * sizeof(TMonsterRec);
 

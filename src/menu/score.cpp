@@ -28,36 +28,41 @@ void TScore::SetDefaults() {
   }
 }
 
-std::string TScore::Load() {
-  if (!FileExists(Path)) return {};
-  std::string fault;
+std::array<TScoreEntry, 10> ParseScoreTable(std::span<const uint8_t> file, const std::string& fileName) {
+  if (file.size() > kMaxFileBytes) throw TDataError(fileName, "the file is longer than allowed");
+  const std::vector<uint8_t> raw = Inflate(file, kTableBytes, fileName);
+  if (raw.size() != kTableBytes) throw TDataError(fileName, "the table is cut short");
   std::array<TScoreEntry, 10> table{};
-  try {
-    const std::vector<uint8_t> file = ReadWholeFile(Path, kMaxFileBytes);
-    const std::vector<uint8_t> raw = Inflate(file, kTableBytes, Path);
-    if (raw.size() != kTableBytes) throw TDataError(Path, "the table is cut short");
-    std::memcpy(table.data(), raw.data(), kTableBytes);
-    for (const TScoreEntry& e : table)
-      if (e.NameLength > kMaxName) throw TDataError(Path, "a name is longer than 40 characters");
-  } catch (const TDataError& e) {
-    fault = e.what();
+  std::memcpy(table.data(), raw.data(), kTableBytes);
+  for (const TScoreEntry& e : table)
+    if (e.NameLength > kMaxName) throw TDataError(fileName, "a name is longer than 40 characters");
+  return table;
+}
+
+std::string TScore::Load() {
+  std::array<TScoreEntry, 10> table{};
+  const TBackedLoad got = LoadWithBackup(Path, kMaxFileBytes, "the high-score table",
+                                         [&](std::span<const uint8_t> bytes) { table = ParseScoreTable(bytes, Path); });
+  switch (got.Source) {
+    case TLoadSource::Missing:
+      return {};
+    case TLoadSource::File:
+    case TLoadSource::Backup:
+      Entries = table;  // committed only once the whole file was read and checked
+      return got.Note;
+    case TLoadSource::None:
+      break;
   }
-  if (fault.empty()) {
-    Entries = table;  // committed only once the whole file was read and checked
-    return {};
-  }
-  // The damaged file is kept for the player to look at; the game goes on with a fresh table.
+  // The game goes on with a fresh table; the damaged file is kept for the player to look at.
   SetDefaults();
-  const std::string aside = MoveAside(Path);
-  return fault + ". The high-score table starts afresh" +
-         (aside.empty() ? std::string("; the damaged file could not be moved aside.")
-                        : "; the damaged file was kept as " + aside + ".");
+  return got.Note + " The high-score table starts afresh.";
 }
 
 void TScore::Save() const {
   std::vector<uint8_t> raw(kTableBytes);
   std::memcpy(raw.data(), Entries.data(), kTableBytes);
-  WriteFileAtomic(Path, Deflate(raw, 9));
+  // The table replaced is kept as scores.sav.bak, the fallback for a damaged file.
+  WriteFileAtomic(Path, Deflate(raw, 9), TWriteOptions{.KeepBackup = true});
 }
 
 void TScore::Insert(const std::string& name, int32_t score) {

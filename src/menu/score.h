@@ -2,6 +2,7 @@
 // The table of the ten best final scores, kept in "scores.sav".
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zv {
@@ -17,6 +18,10 @@ struct TScoreEntry {
 #pragma pack(pop)
 static_assert(sizeof(TScoreEntry) == 48);
 
+// Parses the bytes of a score file (compressed): exactly 480 bytes once inflated, every
+// name at most 40 characters. Throws TDataError naming `fileName`.
+std::array<TScoreEntry, 10> ParseScoreTable(std::span<const uint8_t> file, const std::string& fileName);
+
 class TScore {
  public:
   explicit TScore(std::string fileName);
@@ -24,10 +29,12 @@ class TScore {
   const std::string& FileName() const { return Path; }
 
   void SetDefaults();
-  // Reads the file when it exists. A damaged file is moved aside, the defaults stay,
-  // and the returned message (empty when all went well) tells the player once.
+  // Reads the file when it exists. A damaged file is moved aside and the backup
+  // (scores.sav.bak) is used, or the defaults when that is damaged or missing; the
+  // returned message (empty when all went well) tells the player once.
   std::string Load();
-  // Writes atomically; throws TWriteError and keeps the table in memory.
+  // Writes atomically, keeping the replaced file as the backup; throws TWriteError and
+  // keeps the table in memory.
   void Save() const;
   // `name` is in the 8-bit character set (Windows-1252).
   void Insert(const std::string& name, int32_t score);

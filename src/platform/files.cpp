@@ -46,44 +46,97 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+int TFileOps::CreateTemp(std::string& pathTemplate) { return ::mkstemp(pathTemplate.data()); }
+long TFileOps::Write(int fd, const uint8_t* data, size_t size) { return ::write(fd, data, size); }
+int TFileOps::Sync(int fd) { return ::fsync(fd); }
+int TFileOps::Close(int fd) { return ::close(fd); }
+int TFileOps::Link(const std::string& from, const std::string& to) { return ::link(from.c_str(), to.c_str()); }
+int TFileOps::Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+int TFileOps::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int TFileOps::SyncFolder(const std::string& folder) {
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return -1;
+  const int rc = ::fsync(dfd);
+  const int e = errno;
+  ::close(dfd);
+  errno = e;
+  return rc;
+}
+
+TFileOps& SystemFileOps() {
+  static TFileOps ops;
+  return ops;
+}
+
+namespace {
+
+// Largest file whose backup is made by copying where hard links are not available.
+constexpr size_t kMaxCopiedBackup = 64u * 1024u * 1024u;
+
+[[noreturn]] void WriteFailed(const std::string& path, const char* step, int e) {
+  throw TWriteError("cannot write " + path + ": " + step + ": " + std::strerror(e));
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, const TWriteOptions& options) {
+  TFileOps& ops = options.Ops ? *options.Ops : SystemFileOps();
   std::string tmp = path + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) throw TWriteError("cannot write " + path + ": " + std::strerror(errno));
-  auto fail = [&](const char* what) {
+  const int fd = ops.CreateTemp(tmp);
+  if (fd < 0) WriteFailed(path, "create", errno);
+  bool open = true;
+  // Every failure removes the temporary file; the file at `path` was not touched yet.
+  auto fail = [&](const char* step) {
     const int e = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    throw TWriteError("cannot write " + path + ": " + what + ": " + std::strerror(e));
+    if (open) ops.Close(fd);
+    ops.Unlink(tmp);
+    WriteFailed(path, step, e);
   };
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const long n = ops.Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail("write");
     }
+    if (n == 0) {
+      errno = ENOSPC;
+      fail("write");
+    }
     done += static_cast<size_t>(n);
   }
-  ::fchmod(fd, 0644);
-  if (::fsync(fd) != 0) fail("flush");
-  if (::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    throw TWriteError("cannot write " + path + ": close: " + std::strerror(e));
+  ::fchmod(fd, 0644);  // mkstemp makes it 0600; a plain failure here is harmless
+  if (ops.Sync(fd) != 0) fail("flush");
+  open = false;
+  if (ops.Close(fd) != 0) fail("close");
+  if (options.KeepBackup) {
+    // The old file becomes the backup through a second name, then an atomic rename:
+    // `path` itself is never missing, and a crash leaves the old backup or the new one.
+    const std::string backup = BackupFileName(path);
+    const std::string linkName = tmp + ".bak";
+    if (ops.Link(path, linkName) == 0) {
+      if (ops.Rename(linkName, backup) != 0) {
+        const int e = errno;
+        ops.Unlink(linkName);
+        errno = e;
+        fail("keep the backup");
+      }
+    } else if (errno != ENOENT) {
+      // No hard links on this file system: copy the old file instead.
+      try {
+        WriteFileAtomic(backup, ReadWholeFile(path, kMaxCopiedBackup), TWriteOptions{false, &ops});
+      } catch (const std::exception& e) {
+        ops.Unlink(tmp);
+        throw TWriteError("cannot write " + path + ": keep the backup: " + e.what());
+      }
+    }
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    throw TWriteError("cannot write " + path + ": rename: " + std::strerror(e));
-  }
+  if (ops.Rename(tmp, path) != 0) fail("rename");
   std::string dir = DirectoryOf(path);
   if (dir.empty()) dir = ".";
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  // The rename is only durable once the folder is flushed; a failure here leaves the
+  // new file in place, so it is not reported.
+  ops.SyncFolder(dir);
 }
 
 std::string MoveAside(const std::string& path) {
@@ -102,6 +155,40 @@ std::string MoveAside(const std::string& path) {
     return {};
   }
   return {};
+}
+
+TBackedLoad LoadWithBackup(const std::string& path, size_t maxBytes, const std::string& what,
+                           const std::function<void(std::span<const uint8_t>)>& parse) {
+  if (!FileExists(path)) return {};
+  std::string fault;
+  try {
+    parse(ReadWholeFile(path, maxBytes));
+    return {TLoadSource::File, {}};
+  } catch (const TDataError& e) {
+    fault = e.what();
+  }
+  const std::string aside = MoveAside(path);
+  std::string note = fault + ". ";
+  note += aside.empty() ? "The damaged file could not be moved aside"
+                        : "The damaged file was kept as " + aside;
+  const std::string backup = BackupFileName(path);
+  if (FileExists(backup)) {
+    try {
+      const std::vector<uint8_t> bytes = ReadWholeFile(backup, maxBytes);
+      parse(bytes);
+      // Put the good copy back in place; should that fail, the backup is still there.
+      if (!aside.empty()) {
+        try {
+          WriteFileAtomic(path, bytes);
+        } catch (const TWriteError&) {
+        }
+      }
+      return {TLoadSource::Backup, note + "; " + what + " was taken from the backup " + backup + "."};
+    } catch (const TDataError& e) {
+      note += "; the backup is damaged too (" + e.Fault + ")";
+    }
+  }
+  return {TLoadSource::None, note + "."};
 }
 
 }  // namespace zv

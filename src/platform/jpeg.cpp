@@ -57,6 +57,13 @@ bool DecodeInto(std::span<const uint8_t> data, TImageItem& out, std::vector<uint
     fault = "the JPEG picture is larger than " + std::to_string(kJpegMaxSide) + " pixels a side";
     return false;
   }
+  // Our pictures are baseline; a progressive stream with thousands of scans would make
+  // a tiny damaged file very slow to decode.
+  if (cinfo.progressive_mode) {
+    jpeg_destroy_decompress(&cinfo);
+    fault = "unsupported JPEG picture (progressive)";
+    return false;
+  }
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 3) {
@@ -77,7 +84,13 @@ bool DecodeInto(std::span<const uint8_t> data, TImageItem& out, std::vector<uint
     for (int x = 0; x < w; ++x) dst[x] = DitherRgb565(row[3 * x], row[3 * x + 1], row[3 * x + 2], x, y);
   }
   jpeg_finish_decompress(&cinfo);
+  // Anything after the end-of-image marker is not part of the picture.
+  const bool trailing = cinfo.src->bytes_in_buffer != 0;
   jpeg_destroy_decompress(&cinfo);
+  if (trailing) {
+    fault = "there are stray bytes after the JPEG picture";
+    return false;
+  }
   return true;
 }
 

@@ -8,6 +8,20 @@
 
 namespace zv {
 
+namespace {
+
+// The player's words for zlib's data errors: a foreign file, a damaged one, or a
+// checksum that does not match.
+std::string DataErrorText(const char* msg) {
+  const std::string m = msg ? msg : "";
+  if (m == "incorrect header check" || m == "unknown compression method" || m == "invalid window size")
+    return "not a zlib stream (" + m + ")";
+  if (m == "incorrect data check") return "the checksum does not match: the data is damaged";
+  return "the compressed data is damaged" + (m.empty() ? std::string() : " (" + m + ")");
+}
+
+}  // namespace
+
 std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t maxOut, const std::string& fileName) {
   if (in.empty()) throw TDataError(fileName, "the file is empty");
   if (in.size() > UINT_MAX) throw TDataError(fileName, "the file is too large");
@@ -25,7 +39,8 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t maxOut, const s
     const size_t got = sizeof chunk - zs.avail_out;
     if (out.size() + got > maxOut) {
       inflateEnd(&zs);
-      throw TDataError(fileName, "the data is longer than allowed");
+      throw TDataError(fileName, "the decompressed data is longer than allowed (at most " + std::to_string(maxOut) +
+                                     " bytes)");
     }
     out.insert(out.end(), chunk, chunk + got);
     if (rc == Z_STREAM_END) break;
@@ -34,7 +49,7 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t maxOut, const s
       throw TDataError(fileName, "the compressed data is cut short");
     }
     if (rc != Z_OK) {
-      const std::string why = rc == Z_DATA_ERROR ? "the compressed data is damaged" : "the data cannot be decompressed";
+      const std::string why = rc == Z_DATA_ERROR ? DataErrorText(zs.msg) : "the data cannot be decompressed";
       inflateEnd(&zs);
       throw TDataError(fileName, why);
     }

@@ -1,0 +1,134 @@
+// Writes the seed corpora of the fuzz targets from the game's own writers, so that every
+// seed is a file the game itself would write or ship. Run by scripts/make_fuzz_corpus.sh:
+//   zelvorn_make_corpus OUT_DIR      (writes OUT_DIR/<target>/<seed>)
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/level_writer.h"
+#include "menu/score.h"
+#include "platform/jpeg.h"
+#include "platform/pack.h"
+#include "platform/zstream.h"
+
+namespace {
+
+std::filesystem::path Out;
+
+void Put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path dir = Out / target;
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+}
+void PutText(const std::string& target, const std::string& name, const std::string& text) {
+  Put(target, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// A small level that touches every part of the format: walls of both kinds, every
+// item, decorations, and one monster of every class code plus an unknown one.
+zv::TLevelBuilder SampleLevel(int32_t number, bool monsters) {
+  zv::TLevelBuilder b(number);
+  b.Entrance(2, 2).Exit(8, 12).Item(3, 3, zv::itKey).Item(4, 4, zv::itDot);
+  for (uint8_t item = 5; item <= 14; ++item) b.Item(5, item, item);
+  b.Wall(6, 6, zv::wkBreakable, 1).Wall(6, 7, zv::wkSolid, 2).Ground(7, 7, 1, 3);
+  if (monsters) {
+    const zv::TBehaviour move = zv::MakeBehaviour({1, 50, 10, 2, 0}, 120, {2, 20, 5, 4, 0});
+    const zv::TBehaviour shot = zv::MakeBehaviour({1, 30, 20, 2, 40}, 96, {1, 60, 10, 8, 30});
+    const zv::TBehaviour trap = zv::MakeBehaviour({0, 90, 45, 2, 60}, 80, {0, 0, 30, 3, 50});
+    for (int32_t code = 0; code < zv::kMonsterCodes; ++code)
+      b.Monster(zv::MakeMonster(code, 20 + code, 30 + code, move, shot, trap));
+    b.Monster(zv::MakeMonster(-1, 0, 0, move));
+  }
+  return b;
+}
+
+zv::TImageItem Picture(const std::string& name, int32_t w, int32_t h, int32_t pw, int32_t ph, bool transparent) {
+  zv::TImageItem it;
+  it.Name = name;
+  it.Width = w;
+  it.Height = h;
+  it.PatternWidth = pw;
+  it.PatternHeight = ph;
+  it.Transparent = transparent;
+  it.TransparentColor = {255, 0, 255};
+  for (int32_t i = 0; i < w * h; ++i) it.Pixels.push_back(static_cast<uint16_t>(i * 2654435761u >> 16));
+  return it;
+}
+
+std::vector<uint8_t> Gradient(int w, int h) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      rgb.push_back(static_cast<uint8_t>(x * 255 / w));
+      rgb.push_back(static_cast<uint8_t>(y * 255 / h));
+      rgb.push_back(static_cast<uint8_t>((x ^ y) * 16));
+    }
+  return rgb;
+}
+
+std::vector<uint8_t> ContinueBytes(const zv::TContinueData& d, bool full) {
+  std::vector<uint8_t> raw = {d.BombPower, static_cast<uint8_t>(d.ShotRange), static_cast<uint8_t>(d.ShotRange >> 8),
+                              static_cast<uint8_t>(d.Lives), static_cast<uint8_t>(d.TotalEaten),
+                              static_cast<uint8_t>(d.TotalSpent), static_cast<uint8_t>(d.TotalKills)};
+  auto put = [&](int32_t v) {
+    for (int i = 0; i < 4; ++i) raw.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+  };
+  put(d.LevelNo);
+  if (full) {
+    put(d.TotalEaten);
+    put(d.TotalSpent);
+    put(d.TotalKills);
+  }
+  return zv::Deflate(raw, 9);
+}
+
+std::vector<uint8_t> ScoreBytes(const zv::TScore& t) {
+  std::vector<uint8_t> raw(480);
+  std::memcpy(raw.data(), t.Entries.data(), raw.size());
+  return zv::Deflate(raw, 9);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+    return 2;
+  }
+  Out = argv[1];
+
+  Put("level_file", "monsters", SampleLevel(1, true).Encode());
+  Put("level_file", "empty_roster", SampleLevel(7, false).Encode());
+  Put("level_payload", "monsters", SampleLevel(1, true).Payload());
+  Put("level_payload", "empty_roster", SampleLevel(12, false).Payload());
+
+  Put("pack", "one_item", zv::WritePack({Picture("floor", 4, 3, 0, 0, false)}));
+  Put("pack", "patterns", zv::WritePack({Picture("walls", 8, 4, 4, 2, true), Picture("floor", 2, 2, 0, 0, false),
+                                         Picture("door", 6, 6, 3, 3, true)}));
+
+  const std::vector<uint8_t> small = Gradient(8, 8), wide = Gradient(19, 5);
+  Put("jpeg", "8x8", zv::EncodeJpegRgb(small.data(), 8, 8, 90));
+  Put("jpeg", "19x5", zv::EncodeJpegRgb(wide.data(), 19, 5, 60));
+
+  Put("continue_file", "short", ContinueBytes({3, 35, 1, 4, 44, 10, 5}, false));
+  Put("continue_file", "long", ContinueBytes({13, 80, 7, 12, 12345, 678, 90}, true));
+
+  zv::TScore table("unused");
+  Put("score_file", "defaults", ScoreBytes(table));
+  table.Insert("Ada", 900);
+  table.Insert("A name of exactly forty characters......", 700);
+  table.Insert("", 5);
+  Put("score_file", "played", ScoreBytes(table));
+
+  PutText("input_script", "keys",
+          "# walk, shoot and lay a bomb\n0-30 Right\n31 Space\n32-40 Up+Ctrl  # fire while walking\n41 Alt\n");
+  PutText("input_script", "events",
+          "0 lag 3\n5 focus off\n6 focus on\n10 text Ada\n11 text \"two words # \\\" \\\\\"\n12 Enter\n"
+          "13 F1\n14-15 Numpad7+F12\n\t16 esc # trailing comment\n");
+  return 0;
+}
