@@ -151,7 +151,7 @@ TEST_F(GameTest, ADamagedLevelIsRefusedAndNothingChanges) {
 
   struct Case { const char* name; std::vector<uint8_t> file; const char* fault; };
   const Case cases[] = {
-      {"not zlib", garbage, "damaged"},
+      {"not zlib", garbage, "not a zlib stream"},
       {"stream cut short", std::vector<uint8_t>(streamPlus.begin(), streamPlus.begin() + 200), "cut short"},
       {"bytes after the stream", streamPlus, "stray bytes"},
       {"grid cut short", cut(4 + 1000), "grid is cut short"},

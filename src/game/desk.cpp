@@ -39,11 +39,11 @@ void TDesk::Draw() {
 
   // Bullets: left-aligned at 534, each position with its own row of digits.
   const int32_t n = std::clamp<int32_t>(g.Dots, 0, kMaxBullets);
-  char digits[8];
+  uint8_t digits[8];
   int32_t len = 0;
   int32_t v = n;
   do {
-    digits[len++] = static_cast<char>(v % 10);
+    digits[len++] = static_cast<uint8_t>(v % 10);
     v /= 10;
   } while (v > 0);
   for (int32_t i = 0; i < len; ++i) {

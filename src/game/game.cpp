@@ -22,7 +22,7 @@ namespace zv {
 
 namespace {
 
-constexpr size_t kMaxLevelFileBytes = 16u * 1024u * 1024u;
+constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
 // Every level needs a number for the level after it, so the last 32-bit number is none.
 constexpr int32_t kLastLevelNo = INT32_MAX - 1;
 

@@ -16,6 +16,9 @@ namespace {
 // What every cell beyond the border reads as: a solid wall that nothing passes.
 constexpr TCell kOutsideCell{0, 0, 0, 0, 0, 0, wkSolid, 0, 0};
 
+// Largest level file read (checked again by ParseLevelFile for callers with the bytes).
+constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
+
 int32_t ReadI32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }

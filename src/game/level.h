@@ -37,7 +37,7 @@ class TLevel {
   explicit TLevel(TGame* game) : Game(game) {}
 
   TGame* Game;
-  std::array<TCell, kLevelRows * kLevelCols> Cells{};
+  std::array<TCell, static_cast<size_t>(kLevelRows) * kLevelCols> Cells{};
   TCellRect View{};
 
   static bool IsInside(int32_t row, int32_t col) {

@@ -152,11 +152,8 @@ void TPlayerB::Chase(int32_t percent) {
       }
     }
   }
-  if (Blocked) {
-    SetState(way);
-  } else if (way != psStop && way != Reverse(State)) {
-    SetState(way);
-  }
+  // A blocked monster takes any way; a moving one never stops or turns back here.
+  if (Blocked || (way != psStop && way != Reverse(State))) SetState(way);
   Blocked = !CanMove(State, DecisionRow, DecisionCol);
 }
 

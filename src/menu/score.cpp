@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kTableBytes = sizeof(TScoreEntry) * 10;  // 480
 static_assert(kTableBytes == 480);
 // A genuine file is a few hundred bytes; anything much larger is not ours.
-constexpr size_t kMaxFileBytes = 64 * 1024;
+constexpr size_t kMaxFileBytes = size_t{64} * 1024;
 constexpr uint8_t kMaxName = 40;
 }  // namespace
 

@@ -71,7 +71,7 @@ TFileOps& SystemFileOps() {
 namespace {
 
 // Largest file whose backup is made by copying where hard links are not available.
-constexpr size_t kMaxCopiedBackup = 64u * 1024u * 1024u;
+constexpr size_t kMaxCopiedBackup = size_t{64} * 1024 * 1024;
 
 [[noreturn]] void WriteFailed(const std::string& path, const char* step, int e) {
   throw TWriteError("cannot write " + path + ": " + step + ": " + std::strerror(e));
@@ -141,7 +141,7 @@ void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, co
 
 std::string MoveAside(const std::string& path) {
   for (int i = 0; i < 1000; ++i) {
-    const std::string to = path + ".bad" + (i == 0 ? std::string() : std::to_string(i));
+    std::string to = path + ".bad" + (i == 0 ? std::string() : std::to_string(i));
     struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) continue;  // never replace an earlier one
     // link + unlink rather than rename: refuses to replace a file that appeared meanwhile.

@@ -81,7 +81,10 @@ bool DecodeInto(std::span<const uint8_t> data, TImageItem& out, std::vector<uint
     JSAMPROW rows[1] = {row.data()};
     jpeg_read_scanlines(&cinfo, rows, 1);
     uint16_t* dst = out.Pixels.data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) dst[x] = DitherRgb565(row[3 * x], row[3 * x + 1], row[3 * x + 2], x, y);
+    for (int x = 0; x < w; ++x) {
+      const size_t i = 3 * static_cast<size_t>(x);
+      dst[x] = DitherRgb565(row[i], row[i + 1], row[i + 2], x, y);
+    }
   }
   jpeg_finish_decompress(&cinfo);
   // Anything after the end-of-image marker is not part of the picture.

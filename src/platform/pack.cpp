@@ -64,8 +64,8 @@ std::vector<uint8_t> WritePack(const std::vector<TImageItem>& items) {
       if (c < 0x20 || c > 0x7E) throw TWriteError("picture item name \"" + it.Name + "\" is not printable ASCII");
     totalPixels += it.Pixels.size();
     if (totalPixels > kPackMaxPixels) throw TWriteError("picture pack has too many pixels");
-    char name[kNameSize] = {};
-    std::memcpy(name, it.Name.data(), it.Name.size());
+    char name[kNameSize] = {};  // a fixed field, zero-padded (the name is shorter)
+    it.Name.copy(name, kNameSize - 1);
     raw.insert(raw.end(), name, name + kNameSize);
     Put16(raw, static_cast<uint16_t>(it.Width));
     Put16(raw, static_cast<uint16_t>(it.Height));

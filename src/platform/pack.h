@@ -13,7 +13,7 @@ namespace zv {
 // Largest picture side and total pixel count a pack may declare; checked before
 // anything is allocated.
 constexpr int32_t kPackMaxSide = 4096;
-constexpr uint64_t kPackMaxPixels = 16u * 1024u * 1024u;
+constexpr uint64_t kPackMaxPixels = uint64_t{16} * 1024 * 1024;
 constexpr uint32_t kPackMaxItems = 256;
 
 std::vector<uint8_t> WritePack(const std::vector<TImageItem>& items);

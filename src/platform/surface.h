@@ -48,7 +48,7 @@ class TSurface {
   uint64_t FlipCount() const { return Flips; }
 
  private:
-  std::array<uint16_t, Width * Height> Buffer{};
+  std::array<uint16_t, static_cast<std::size_t>(Width) * Height> Buffer{};
   bool Ready = true;
   TPresenter* Presenter = nullptr;
   TDrawLog* Log = nullptr;

@@ -21,7 +21,7 @@ constexpr const char* kFontNames[] = {"LiberationSans-Regular.ttf", "LiberationS
 
 std::string FindFont(TFontStyle style) {
   for (const char* dir : kFontDirs) {
-    const std::string path = std::string(dir) + kFontNames[style];
+    std::string path = std::string(dir) + kFontNames[style];
     if (FileExists(path)) return path;
   }
   return std::string(kFontDirs[0]) + kFontNames[style];
@@ -95,7 +95,7 @@ TTextMask RenderText(const std::string& cp1252, int32_t pixelHeight, TFontStyle 
   mask.Carets.reserve(cp1252.size());
   for (unsigned char c : cp1252) {
     if (FT_Load_Char(face, Cp1252ToUnicode(c), FT_LOAD_DEFAULT) == 0) {
-      const FT_GlyphSlot g = face->glyph;
+      const FT_GlyphSlotRec* g = face->glyph;
       const int32_t left = pen + static_cast<int32_t>(g->metrics.horiBearingX >> 6);
       right = std::max(right, left + static_cast<int32_t>((g->metrics.width + 63) >> 6) + 1);
       pen += static_cast<int32_t>(g->advance.x >> 6);
@@ -109,7 +109,7 @@ TTextMask RenderText(const std::string& cp1252, int32_t pixelHeight, TFontStyle 
   pen = 0;
   for (unsigned char c : cp1252) {
     if (FT_Load_Char(face, Cp1252ToUnicode(c), FT_LOAD_RENDER) != 0) continue;
-    const FT_GlyphSlot g = face->glyph;
+    const FT_GlyphSlotRec* g = face->glyph;
     const FT_Bitmap& bm = g->bitmap;
     if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
       const int32_t x0 = pen + g->bitmap_left;

@@ -16,7 +16,7 @@ TForm2::TForm2(TfmZVMain* main) : Main(main) {
     TLabel& name = Labels[static_cast<size_t>(k)];
     name.Name = "Label" + std::to_string(k + 1);
     name.Bounds = {16, 76 + 28 * k, 16 + 180, 76 + 28 * k + 24};
-    TLabel& score = Labels[static_cast<size_t>(k + 10)];
+    TLabel& score = Labels[static_cast<size_t>(k) + 10];
     score.Name = "Label" + std::to_string(k + 11);
     score.Bounds = {200, 76 + 28 * k, 200 + 80, 76 + 28 * k + 24};
     score.RightAligned = true;

@@ -25,8 +25,7 @@ uint8_t VirtualKeyFromScancode(int scancode) {
     case SDL_SCANCODE_KP_MINUS: return 109;
     case SDL_SCANCODE_KP_PERIOD: return 110;
     case SDL_SCANCODE_KP_DIVIDE: return 111;
-    case SDL_SCANCODE_KP_ENTER: return vkReturn;
-    case SDL_SCANCODE_RETURN: return vkReturn;
+    case SDL_SCANCODE_KP_ENTER: case SDL_SCANCODE_RETURN: return vkReturn;
     case SDL_SCANCODE_ESCAPE: return vkEscape;
     case SDL_SCANCODE_BACKSPACE: return vkBack;
     case SDL_SCANCODE_TAB: return vkTab;

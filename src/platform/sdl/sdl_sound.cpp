@@ -7,7 +7,8 @@
 
 namespace zv::sdl {
 
-TSdlSound::~TSdlSound() { Finalize(); }
+// Qualified: a destructor reaches this class's own Finalize, never an override.
+TSdlSound::~TSdlSound() { TSdlSound::Finalize(); }
 
 bool TSdlSound::Initialize() {
   if (Ready) return true;
