@@ -1,5 +1,7 @@
 #include "game/shield.h"
 
+#include <new>
+
 #include "game/game.h"
 #include "platform/image_list.h"
 
@@ -10,7 +12,25 @@ namespace {
 constexpr int32_t kSparkOffset[5][2] = {{-15, -18}, {12, -14}, {-5, 8}, {-12, 12}, {16, 20}};
 constexpr int8_t kPhaseTop = 11;
 constexpr int32_t kMaxDelay = 15;
+// Blocks of ended shields, ready for the next ones. The game runs on one thread.
+constexpr int kSpareBlocks = 8;
+void* gSpare[kSpareBlocks];
+int gSpareCount = 0;
 }  // namespace
+
+void* TSplash::operator new(std::size_t size) {
+  if (size == sizeof(TSplash) && gSpareCount > 0) return gSpare[--gSpareCount];
+  return ::operator new(size);
+}
+
+void TSplash::operator delete(void* p) noexcept {
+  if (!p) return;
+  if (gSpareCount < kSpareBlocks) {
+    gSpare[gSpareCount++] = p;
+    return;
+  }
+  ::operator delete(p);
+}
 
 void TSplash::Start(int16_t life) {
   // Five draws from the shared generator, in sparkle order: the order is part of how a

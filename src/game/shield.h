@@ -2,6 +2,7 @@
 // The sparkle effect of a shield: five twinkling sparkles around the actor. It also
 // carries the shield's remaining time, which only its owner counts down.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zv {
@@ -26,6 +27,11 @@ class TSplash {
 
   void Start(int16_t life);
   void Draw(int32_t x, int32_t y);
+
+  // Shields start and end during play, where nothing may be allocated: the memory of
+  // an ended shield is kept for the next one (a few blocks at most, reused first).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
 };
 
 }  // namespace zv

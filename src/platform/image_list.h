@@ -38,9 +38,9 @@ class TImageList {
   const TImageItem& Item(int i) const { return Items[static_cast<size_t>(i)]; }
   const std::vector<TImageItem>& AllItems() const { return Items; }
 
-  void Clear() { Items.clear(); }
-  void Add(TImageItem item) { Items.push_back(std::move(item)); }
-  void Assign(std::vector<TImageItem> items) { Items = std::move(items); }
+  void Clear();
+  void Add(TImageItem item);
+  void Assign(std::vector<TImageItem> items);
 
   // Replaces all items with those of a picture pack. The pack is read and checked
   // completely first: on a bad or missing file TDataError is thrown and the list is unchanged.
@@ -54,9 +54,28 @@ class TImageList {
   void DrawAlpha(int item, int pattern, const TRect& rect, int alpha) const;
 
  private:
+  // Where a pattern row of a transparent item has pixels: the keyed pixels outside
+  // [First, End) are skipped without being looked at, and a row with no key inside
+  // that range is copied as it is.
+  struct TRowSpan {
+    uint16_t First = 0;
+    uint16_t End = 0;
+    bool Holes = false;
+  };
+  // What drawing needs of an item, worked out once when the items change rather than
+  // with several divisions on every drawing: each pattern's origin and, for a
+  // transparent item, the spans of every pattern row (pattern column by item row).
+  struct TItemInfo {
+    int32_t PerRow = 0;
+    std::vector<int32_t> OriginX, OriginY;  // by pattern
+    std::vector<TRowSpan> Spans;
+  };
+  static TItemInfo MakeInfo(const TImageItem& it);
+
   std::string ListName;
   TSurface* Surface;
   std::vector<TImageItem> Items;
+  std::vector<TItemInfo> Info;  // parallel to Items
 };
 
 }  // namespace zv

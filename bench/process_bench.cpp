@@ -1,0 +1,148 @@
+// Process timings that Google Benchmark cannot take: start-up of zelvorn-sim to its
+// first drawn intro frame against /bin/true, and the runner's frames per second on a
+// shipped level with random input, with drawing and without (the image lists emptied,
+// so every pass runs and every counter advances but no pixel is written).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "ratios.h"
+#include "sim/script.h"
+#include "sim/simulator.h"
+
+extern char** environ;
+
+namespace zv::bench {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Seconds from spawning the program to its end, output discarded.
+double RunOnce(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto t0 = TClock::now();
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double s = std::chrono::duration<double>(TClock::now() - t0).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+struct TStats {
+  double Min = 0, Median = 0, Max = 0;
+};
+TStats Stats(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return {};
+  return {v.front(), v[v.size() / 2], v.back()};
+}
+std::string Ms(const TStats& s) {
+  char b[96];
+  std::snprintf(b, sizeof b, "%.1f ms (min %.1f, max %.1f)", s.Median * 1e3, s.Min * 1e3, s.Max * 1e3);
+  return b;
+}
+
+// Random play input: runs of 4-30 frames holding a random mix of the direction,
+// fire, bomb and hold keys; never a key that leaves play (Esc, F-keys).
+std::string RandomScript(int64_t frames, uint32_t seed) {
+  static const char* kKeys[] = {"Up", "Down", "Left", "Right", "Space", "Alt", "Ctrl"};
+  std::string text;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<uint32_t>((static_cast<uint64_t>(seed) * n) >> 32);
+  };
+  for (int64_t f = 0; f < frames;) {
+    const int64_t len = 4 + next(27);
+    std::string keys;
+    keys += kKeys[next(4)];  // always walking somewhere
+    for (int k = 4; k < 7; ++k)
+      if (next(3) == 0) keys += std::string("+") + kKeys[k];
+    text += std::to_string(f) + "-" + std::to_string(std::min(frames, f + len) - 1) + " " + keys + "\n";
+    f += len;
+  }
+  return text;
+}
+
+void InProcessThroughput(const std::string& script, int64_t frames) {
+  for (bool draw : {true, false}) {
+    test::TTempDir home;
+    sim::TSimOptions o;
+    o.DataDir = ZELVORN_BENCH_DATA_DIR;
+    o.HomeDir = home.Path();
+    o.PlayLevel = 1;
+    o.Script = sim::ParseInputScript(script).Script;
+    sim::TSimulator s(o);
+    if (!draw)
+      for (TImageList* il : {&s.Main().ilS, &s.Main().ilP, &s.Main().ilB, &s.Main().ilD, &s.Main().ilM, &s.Main().ilM1})
+        il->Clear();
+    int64_t play = 0;
+    const auto t0 = TClock::now();
+    for (int64_t f = 0; f < frames; ++f) {
+      s.RunFrame();
+      play += s.Main().Mode == 2;
+    }
+    const double sec = std::chrono::duration<double>(TClock::now() - t0).count();
+    char b[128];
+    std::snprintf(b, sizeof b, "%.0f frames/s (%lld of %lld frames in play)", frames / sec,
+                  static_cast<long long>(play), static_cast<long long>(frames));
+    Notes()[draw ? "sim_throughput.draw" : "sim_throughput.no_draw"] = b;
+  }
+}
+
+}  // namespace
+
+void RunProcessTimings() {
+  constexpr int64_t kFrames = 3000;
+  const std::string script = RandomScript(kFrames, 20240601u);
+  InProcessThroughput(script, kFrames);
+#ifdef ZELVORN_SIM_PATH
+  const std::string sim = ZELVORN_SIM_PATH;
+  test::TTempDir home;
+  const std::string scriptFile = home / "random.txt";
+  std::ofstream(scriptFile) << script;
+
+  // Start-up: interleaved so that both see the same machine load.
+  std::vector<double> simTimes, trueTimes;
+  for (int i = 0; i < 25; ++i) {
+    trueTimes.push_back(RunOnce({"/bin/true"}));
+    simTimes.push_back(RunOnce({sim, "--frames", "1", "--home", home.Path()}));
+  }
+  const TStats st = Stats(simTimes), tt = Stats(trueTimes);
+  Notes()["startup.sim_frames_1"] = Ms(st);
+  Notes()["startup.bin_true"] = Ms(tt);
+  char b[128];
+  std::snprintf(b, sizeof b, "%.1f ms   (target < 150)", (st.Median - tt.Median) * 1e3);
+  Notes()["startup.above_true"] = b;
+
+  // The tool itself: many frames against one, the difference is the frames' cost.
+  std::vector<double> one, many;
+  for (int i = 0; i < 3; ++i) {
+    one.push_back(RunOnce({sim, "--play", "1", "--frames", "1", "--home", home.Path()}));
+    many.push_back(RunOnce({sim, "--play", "1", "--frames", std::to_string(kFrames + 1), "--input", scriptFile,
+                            "--home", home.Path()}));
+  }
+  const double framesSec = Stats(many).Median - Stats(one).Median;
+  std::snprintf(b, sizeof b, "%.0f frames/s", framesSec > 0 ? kFrames / framesSec : 0.0);
+  Notes()["sim_throughput.process_draw"] = b;
+#endif
+}
+
+}  // namespace zv::bench

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Builds the benchmarks in Release and prints each ratio against its floor: the
+# median and the range over RUNS runs (default 5). Extra arguments go to every run of
+# zelvorn_bench (e.g. --benchmark_filter=frame_vs_floor --no-process).
+#   scripts/bench.sh            RUNS=7 scripts/bench.sh
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=${BUILD:-build-release}
+RUNS=${RUNS:-5}
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELVORN_BENCH=ON -DZELVORN_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j2 --target zelvorn_bench >/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+i=1
+while [ "$i" -le "$RUNS" ]; do
+  echo "run $i of $RUNS" >&2
+  SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} "$BUILD/bench/zelvorn_bench" "$@" >"$out/run$i.txt"
+  i=$((i + 1))
+done
+echo "Last run:"
+cat "$out/run$RUNS.txt"
+echo
+echo "Over $RUNS runs (median [min - max]):"
+cat "$out"/run*.txt | awk '
+  $1 == "RATIO" { v[$2] = v[$2] " " $3; t[$2] = $0; sub(/.*\(target /, "", t[$2]); sub(/\)$/, "", t[$2]) }
+  END {
+    for (k in v) {
+      n = split(substr(v[k], 2), a, " ");
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { x = a[i]; a[i] = a[j]; a[j] = x }
+      printf "  %-28s %7.2f  [%.2f - %.2f]  target %s\n", k, a[int((n + 1) / 2)], a[1], a[n], t[k]
+    }
+  }' | sort
+grep -h '^FIGURE startup.above_true' "$out"/run*.txt | awk '{ print "  startup above /bin/true (each run): " $3 " ms" }'
