@@ -4,6 +4,7 @@
 // so every pass runs and every counter advances but no pixel is written).
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +27,9 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// Seconds from spawning the program to its end, output discarded.
-double RunOnce(const std::vector<std::string>& argv) {
+// Seconds from spawning the program to its end, output discarded; `cpu` receives the
+// child's user and system CPU time, which machine load does not inflate.
+double RunOnce(const std::vector<std::string>& argv, double* cpu = nullptr) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -41,8 +43,12 @@ double RunOnce(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage use{};
+  wait4(pid, &status, 0, &use);
   const double s = std::chrono::duration<double>(TClock::now() - t0).count();
+  if (cpu)
+    *cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
@@ -120,17 +126,24 @@ void RunProcessTimings() {
   std::ofstream(scriptFile) << script;
 
   // Start-up: interleaved so that both see the same machine load.
-  std::vector<double> simTimes, trueTimes;
+  std::vector<double> simTimes, trueTimes, simCpu, trueCpu;
   for (int i = 0; i < 25; ++i) {
-    trueTimes.push_back(RunOnce({"/bin/true"}));
-    simTimes.push_back(RunOnce({sim, "--frames", "1", "--home", home.Path()}));
+    double cpu = 0;
+    trueTimes.push_back(RunOnce({"/bin/true"}, &cpu));
+    trueCpu.push_back(cpu);
+    simTimes.push_back(RunOnce({sim, "--frames", "1", "--home", home.Path()}, &cpu));
+    simCpu.push_back(cpu);
   }
-  const TStats st = Stats(simTimes), tt = Stats(trueTimes);
+  const TStats st = Stats(simTimes), tt = Stats(trueTimes), sc = Stats(simCpu), tc = Stats(trueCpu);
   Notes()["startup.sim_frames_1"] = Ms(st);
   Notes()["startup.bin_true"] = Ms(tt);
+  Notes()["startup.sim_frames_1_cpu"] = Ms(sc);
+  Notes()["startup.bin_true_cpu"] = Ms(tc);
   char b[128];
   std::snprintf(b, sizeof b, "%.1f ms   (target < 150)", (st.Median - tt.Median) * 1e3);
   Notes()["startup.above_true"] = b;
+  std::snprintf(b, sizeof b, "%.1f ms", (sc.Median - tc.Median) * 1e3);
+  Notes()["startup.above_true_cpu"] = b;
 
   // The tool itself: many frames against one, the difference is the frames' cost.
   std::vector<double> one, many;

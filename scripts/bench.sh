@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build-release}
 RUNS=${RUNS:-5}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELVORN_BENCH=ON -DZELVORN_TESTS=OFF >/dev/null
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELVORN_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j2 --target zelvorn_bench >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -30,4 +30,5 @@ cat "$out"/run*.txt | awk '
       printf "  %-28s %7.2f  [%.2f - %.2f]  target %s\n", k, a[int((n + 1) / 2)], a[1], a[n], t[k]
     }
   }' | sort
-grep -h '^FIGURE startup.above_true' "$out"/run*.txt | awk '{ print "  startup above /bin/true (each run): " $3 " ms" }'
+grep -h '^FIGURE startup.above_true ' "$out"/run*.txt | awk '{ printf "  startup above /bin/true, wall clock (each run): %s ms\n", $3 }'
+grep -h '^FIGURE startup.above_true_cpu' "$out"/run*.txt | awk '{ printf "  startup above /bin/true, CPU time (each run):   %s ms\n", $3 }'
