@@ -85,18 +85,7 @@ class TGameFixture {
     std::vector<TWave> waves(8, TinyWave());
     wl.Assign(std::move(waves));
     dxd.Initialize();
-    TGameComponents c;
-    c.dxd = &dxd;
-    c.dxi = &dxi;
-    c.ilS = &ilS;
-    c.ilB = &ilB;
-    c.ilP = &ilP;
-    c.ilD = &ilD;
-    c.ilM = &ilM;
-    c.ilM1 = &ilM1;
-    c.dxs = &Sound;
-    c.wl = &wl;
-    Game = std::make_unique<TGame>(c, TGamePaths{Temp.Path(), Temp.Path()});
+    Game = std::make_unique<TGame>(ComponentsOf(*this, &Sound), TGamePaths{Temp.Path(), Temp.Path()});
     dxd.Surface.SetDrawLog(&Draws);
   }
 

@@ -47,18 +47,7 @@ void CheckDataFolder(const TGame& game) {
 
 void TfmZVMain::FormCreate() {
   if (DisplayDoor) DisplayDoor->SetCursorVisible(false);
-  TGameComponents c;
-  c.dxd = &dxd;
-  c.dxi = &dxi;
-  c.ilS = &ilS;
-  c.ilB = &ilB;
-  c.ilP = &ilP;
-  c.ilD = &ilD;
-  c.ilM = &ilM;
-  c.ilM1 = &ilM1;
-  c.dxs = dxs;
-  c.wl = &wl;
-  Game = std::make_unique<TGame>(c, Paths);
+  Game = std::make_unique<TGame>(ComponentsOf(*this, dxs), Paths);
   CheckDataFolder(*Game);
   Game->NewGame();
   ScoreTable = std::make_unique<TScore>(Game->HomeDir + "scores.sav");

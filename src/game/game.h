@@ -39,6 +39,13 @@ struct TGameComponents {
   TWaveList* wl = nullptr;
 };
 
+// The components of anything that holds them under their usual names (the main
+// window, or a test's stand-in for it).
+template <class TOwner>
+TGameComponents ComponentsOf(TOwner& o, TSoundDevice* dxs) {
+  return TGameComponents{&o.dxd, &o.dxi, &o.ilS, &o.ilB, &o.ilP, &o.ilD, &o.ilM, &o.ilM1, dxs, &o.wl};
+}
+
 // Where the game's files live: DataDir holds levels and packs, HomeDir the continue
 // and score files. Both end in '/'.
 struct TGamePaths {
