@@ -91,10 +91,13 @@ class TAllocationCount {
 };
 
 TEST(Allocation, TheCounterSeesNewAndMalloc) {
+  // Called through a volatile pointer so that the optimiser cannot drop the unused
+  // malloc and free pair, which it is allowed to do.
+  void* (*volatile cMalloc)(std::size_t) = std::malloc;
   TAllocationCount counter;
   auto* v = new std::vector<int>(100);
   const long afterNew = counter.Count();
-  void* p = std::malloc(64);
+  void* p = cMalloc(64);
   const long afterMalloc = counter.Count();
   std::free(p);
   delete v;
