@@ -102,7 +102,11 @@ TEST(Allocation, TheCounterSeesNewAndMalloc) {
   std::free(p);
   delete v;
   EXPECT_GE(afterNew, 2);  // the vector and its elements
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  EXPECT_EQ(afterMalloc, afterNew);  // the sanitizer owns malloc: not counted there
+#else
   EXPECT_GT(afterMalloc, afterNew);
+#endif
 }
 
 // A long fight on a crowded screen: the hero walks, fires volleys and lays bombs,
