@@ -479,7 +479,7 @@ TSnapshot Play() {
     f.Frame();
   }
   TSnapshot s;
-  s.Grid.resize(sizeof f.Game->Level->Cells);
+  s.Grid.resize(sizeof(TCell) * f.Game->Level->Cells.size());
   std::memcpy(s.Grid.data(), f.Game->Level->Cells.data(), s.Grid.size());
   s.Seed = f.Game->Rand.RandSeed;
   const TPlayerM& h = *f.Game->Hero;

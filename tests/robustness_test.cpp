@@ -277,7 +277,7 @@ class Robustness : public ::testing::TestWithParam<TBadInput> {
   TSnapshot Snap() const {
     TSnapshot s;
     const TGame& g = *F.Game;
-    s.Grid.resize(sizeof g.Level->Cells);
+    s.Grid.resize(sizeof(TCell) * g.Level->Cells.size());
     std::memcpy(s.Grid.data(), g.Level->Cells.data(), s.Grid.size());
     s.Monsters = g.Bad->Count();
     s.LevelNo = g.LevelNo;

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "platform/pixel_convert.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/window_rules.h"
 
@@ -38,6 +41,49 @@ TEST(WindowRulesTest, WindowIsCentredOnItsScreen) {
   EXPECT_EQ(CentredWindow({0, 0, 1025, 769}, {0, 0, 1025, 769}, 1), (TWindowRect{192, 144, 640, 480}));
   // A screen smaller than the window: the title bar stays on the usable area.
   EXPECT_EQ(CentredWindow({0, 0, 600, 400}, {0, 24, 600, 376}, 1), (TWindowRect{0, 24, 640, 480}));
+}
+
+// Every one of the 65536 colours, widened to each 32-bit layout a display may want:
+// each colour lands in the byte where SDL puts it, within one step of SDL's own
+// widening, full scale stays full scale, the top bits give the 5-6-5 value back, and
+// every other bit is set. Odd counts and unaligned ends included.
+TEST(PixelWidenTest, EveryColourLandsWhereTheDisplayWantsIt) {
+  std::vector<uint16_t> all(65536 + 2);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint16_t>((i - 1) * 40503u);  // every value once
+  for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888,
+                          SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_BGRA8888}) {
+    const char* name = SDL_GetPixelFormatName(format);
+    int bpp = 0;
+    uint32_t r = 0, g = 0, b = 0, a = 0;
+    ASSERT_TRUE(SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a));
+    const auto layout = LayoutFromMasks(r, g, b);
+    ASSERT_TRUE(layout) << name;
+    const int n = static_cast<int>(all.size());
+    std::vector<uint32_t> ours(all.size(), 0xDEADBEEF), sdl(all.size());
+    WidenRgb565(all.data() + 1, ours.data() + 1, all.size() - 2, *layout);
+    ASSERT_EQ(SDL_ConvertPixels(n, 1, SDL_PIXELFORMAT_RGB565, all.data(), n * 2, format, sdl.data(), n * 4), 0);
+    EXPECT_EQ(ours.front(), 0xDEADBEEFu);  // nothing written outside the count
+    EXPECT_EQ(ours.back(), 0xDEADBEEFu);
+    auto byte = [](uint32_t px, uint32_t mask) { return static_cast<int>((px & mask) >> __builtin_ctz(mask)); };
+    for (size_t i = 1; i + 1 < all.size(); ++i) {
+      const uint16_t c = all[i];
+      const uint32_t px = ours[i];
+      const int rr = byte(px, r), gg = byte(px, g), bb = byte(px, b);
+      ASSERT_EQ(((rr >> 3) << 11) | ((gg >> 2) << 5) | (bb >> 3), c) << name;
+      ASSERT_LE(std::abs(rr - byte(sdl[i], r)), 1) << name << std::hex << " colour " << c;
+      ASSERT_LE(std::abs(gg - byte(sdl[i], g)), 1) << name << std::hex << " colour " << c;
+      ASSERT_LE(std::abs(bb - byte(sdl[i], b)), 1) << name << std::hex << " colour " << c;
+      ASSERT_EQ(px | r | g | b, 0xFFFFFFFFu) << name;
+      if (c == 0xFFFF) {
+        EXPECT_EQ(px, 0xFFFFFFFFu) << name;  // white is white
+      } else if (c == 0) {
+        EXPECT_EQ(px & (r | g | b), 0u) << name;
+      }
+    }
+  }
+  // Layouts that are not whole bytes per colour are not widened.
+  EXPECT_FALSE(LayoutFromMasks(0xF800, 0x07E0, 0x001F));
+  EXPECT_FALSE(LayoutFromMasks(0x3FF00000, 0x000FFC00, 0x000003FF));
 }
 
 class SdlDisplayTest : public testing::Test {
@@ -77,6 +123,22 @@ class SdlDisplayTest : public testing::Test {
     Display->StorePlacement();
     Display->SetCursorVisible(false);
     Display->ApplyMode(true);
+  }
+  // The colour (0xRRGGBB) at a point of the window, however the display draws.
+  uint32_t ShownAt(int x, int y) {
+    uint32_t px = 0;
+    if (SDL_Renderer* ren = SDL_GetRenderer(Display->Window())) {
+      SDL_Rect r{x, y, 1, 1};
+      EXPECT_EQ(SDL_RenderReadPixels(ren, &r, SDL_PIXELFORMAT_RGB888, &px, 4), 0) << SDL_GetError();
+      return px & 0xFFFFFF;
+    }
+    SDL_Surface* s = SDL_GetWindowSurface(Display->Window());
+    EXPECT_NE(s, nullptr);
+    if (!s || x >= s->w || y >= s->h) return 0xBADBAD;
+    std::memcpy(&px, static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel, 4);
+    uint8_t r = 0, g = 0, b = 0;
+    SDL_GetRGB(px, s->format, &r, &g, &b);
+    return static_cast<uint32_t>(r << 16 | g << 8 | b);
   }
   std::unique_ptr<TSdlDisplay> Display;
   TWindowRect Centred;
@@ -128,16 +190,9 @@ TEST_F(SdlDisplayTest, FramesAreShownPixelForPixel) {
   frame[640 * 479 + 639] = 0x001F;      // blue, bottom right
   frame[640 * 240 + 320] = 0x07E0;      // green, middle
   Display->Present(frame.data(), 640, 480);
-  // Read back what the renderer drew (logical 640 x 480 at whole-number scale).
-  SDL_Renderer* ren = SDL_GetRenderer(Display->Window());
-  ASSERT_NE(ren, nullptr);
+  // Read back what the window shows (640 x 480 at whole-number scale, centred).
   int scale = Centred.W / 640;
-  auto at = [&](int x, int y) {
-    SDL_Rect r{x * scale, y * scale, 1, 1};
-    uint32_t px = 0;
-    EXPECT_EQ(SDL_RenderReadPixels(ren, &r, SDL_PIXELFORMAT_RGB888, &px, 4), 0) << SDL_GetError();
-    return px & 0xF8FCF8;  // the bits a 5-6-5 pixel carries
-  };
+  auto at = [&](int x, int y) { return ShownAt(x * scale, y * scale) & 0xF8FCF8; };  // the bits of a 5-6-5 pixel
   EXPECT_EQ(at(0, 0), 0xF80000u);
   EXPECT_EQ(at(639, 479), 0x0000F8u);
   EXPECT_EQ(at(320, 240), 0x00FC00u);
@@ -146,6 +201,18 @@ TEST_F(SdlDisplayTest, FramesAreShownPixelForPixel) {
   std::vector<uint16_t> small(320 * 240, 0xFFFF);
   Display->Present(small.data(), 320, 240);
   EXPECT_EQ(at(1, 0), 0u);
+
+  // Full screen: the same frame drawn again at once, centred, with black around it.
+  SwitchToFullScreen();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(Display->Window(), &w, &h);
+  scale = std::max(1, std::min(w / 640, h / 480));
+  const int x0 = (w - 640 * scale) / 2, y0 = (h - 480 * scale) / 2;
+  ASSERT_GT(x0, 0);
+  EXPECT_EQ(ShownAt(x0, y0) & 0xF8FCF8, 0xF80000u);
+  EXPECT_EQ(ShownAt(x0 + 640 * scale - 1, y0 + 480 * scale - 1) & 0xF8FCF8, 0x0000F8u);
+  EXPECT_EQ(ShownAt(x0 - 1, y0), 0u);
+  EXPECT_EQ(ShownAt(w - 1, h - 1), 0u);
 }
 
 TEST_F(SdlDisplayTest, AMessageBoxIsReportedOnceAsAWait) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "game/bombs.h"
 #include "game/desk.h"
@@ -45,6 +46,7 @@ TGame::TGame(const TGameComponents& c, const TGamePaths& paths)
     : dxd(c.dxd), ilS(c.ilS), ilB(c.ilB), ilP(c.ilP), ilM(c.ilM), ilM1(c.ilM1), ilD(c.ilD), dxi(c.dxi), dxs(c.dxs),
       wl(c.wl), DataDir(paths.DataDir), HomeDir(paths.HomeDir) {
   Level = std::make_unique<TLevel>(this);
+  LevelReader = std::make_unique<TLevelReader>();
   Hero = TPlayer::Create<TPlayerM>(this, uint8_t{0});
   Bad = std::make_unique<TBad>(this);
   Bomb = std::make_unique<TBomb>(this);
@@ -96,7 +98,7 @@ void TGame::LoadLevel(int32_t n) {
   if (n > kLastLevelNo || !FileExists(fileName)) return;
   // Everything is read and checked before anything changes: a bad level file or
   // background pack leaves the level, the roster and the game as they were.
-  const TLevelFile file = ParseLevelFile(ReadWholeFile(fileName, kMaxLevelFileBytes), fileName);
+  TLevelFile& file = LevelReader->Read(ReadWholeFile(fileName, kMaxLevelFileBytes), fileName);
   if (file.Number != n) {
     // A file that carries another number: the level stays, as does its number.
     LevelDone = false;
@@ -110,7 +112,7 @@ void TGame::LoadLevel(int32_t n) {
   // Each level starts its random sequence the same way, so it plays the same for the
   // same input; the roster's initial countdowns are the first draws.
   Rand.RandSeed = static_cast<uint32_t>(n) * static_cast<uint32_t>(n);
-  Level->Apply(file);
+  Level->Apply(std::move(file));
   ilB->Assign(std::move(background));
   const TPoint entrance = Level->FindEntrance();
   StartCol = entrance.X;

@@ -19,6 +19,7 @@ class TImageList;
 class TSoundDevice;
 class TWaveList;
 class TLevel;
+class TLevelReader;
 class TPlayerM;
 class TBad;
 class TBomb;
@@ -67,6 +68,7 @@ class TGame {
   std::unique_ptr<TBomb> Bomb;
   std::unique_ptr<TGun> Gun;
   std::unique_ptr<TDesk> Desk;
+  std::unique_ptr<TLevelReader> LevelReader;  // keeps its memory from one load to the next
 
   int8_t Lives = 0;
   int32_t LevelNo = 0;

@@ -1,6 +1,8 @@
 #include "game/level.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <utility>
 
 #include "assets/catalogue.h"
 #include "game/game.h"
@@ -27,15 +29,16 @@ constexpr size_t Index(int32_t row, int32_t col) { return static_cast<size_t>(ro
 
 }  // namespace
 
-TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& fileName) {
-  if (file.size() > kMaxLevelFileBytes) throw TDataError(fileName, "the file is longer than allowed");
-  return ParseLevelPayload(Inflate(file, kMaxLevelPayload, fileName), fileName);
-}
+namespace {
 
-TLevelFile ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileName) {
+// Sized for the grid and a roster of a few hundred monsters: most levels inflate
+// without the buffer growing.
+constexpr size_t kUsualPayload = 4 + kGridBytes + 2 + 512 * sizeof(TMonsterRec);
+
+// ParseLevelPayload into `level`, reusing its storage.
+void ParsePayloadInto(std::span<const uint8_t> data, const std::string& fileName, TLevelFile& level) {
   if (data.size() > kMaxLevelPayload) throw TDataError(fileName, "the data is longer than allowed");
   if (data.size() < 4) throw TDataError(fileName, "the level number is cut short");
-  TLevelFile level;
   level.Number = ReadI32(data.data());
   if (data.size() < 4 + static_cast<size_t>(kGridBytes))
     throw TDataError(fileName, "the grid is cut short (" + std::to_string(data.size() - 4) + " of " +
@@ -63,7 +66,26 @@ TLevelFile ParseLevelPayload(std::span<const uint8_t> data, const std::string& f
       throw TDataError(fileName, "monster " + std::to_string(i) + " is a cluster of " + std::to_string(m.Shot.NearArg1) +
                                      " parts; at most 16 are possible");
   }
+}
+
+}  // namespace
+
+TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& fileName) {
+  TLevelReader reader;
+  return std::move(reader.Read(file, fileName));
+}
+
+TLevelFile ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileName) {
+  TLevelFile level;
+  ParsePayloadInto(data, fileName, level);
   return level;
+}
+
+TLevelFile& TLevelReader::Read(std::span<const uint8_t> file, const std::string& fileName) {
+  if (file.size() > kMaxLevelFileBytes) throw TDataError(fileName, "the file is longer than allowed");
+  InflateInto(file, kMaxLevelPayload, fileName, kUsualPayload, Payload);
+  ParsePayloadInto(Payload, fileName, Level);
+  return Level;
 }
 
 const TCell& TLevel::CellAt(int32_t row, int32_t col) const {
@@ -74,8 +96,10 @@ TCell* TLevel::MutableCell(int32_t row, int32_t col) {
   return IsInside(row, col) ? &Cells[Index(row, col)] : nullptr;
 }
 
-void TLevel::Apply(const TLevelFile& file) {
-  std::memcpy(Cells.data(), file.Cells.data(), kGridBytes);
+void TLevel::Apply(TLevelFile&& file) {
+  // Every parsed file has the whole grid; anything else is a fault of the caller.
+  if (file.Cells.size() != Cells.size()) throw std::logic_error("a level grid of the wrong size");
+  Cells.swap(file.Cells);
   Game->Bad->LoadFromRecords(file.Monsters);
 }
 

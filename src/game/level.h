@@ -2,7 +2,6 @@
 // The level grid: 101 rows of 141 cells, the view of the current screen, and the cell
 // queries and mutations that the other parts share. Every cell access goes through
 // CellAt/IsInside: a cell beyond the border reads as a solid wall and is never written.
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,12 +31,28 @@ TLevelFile ParseLevelPayload(std::span<const uint8_t> payload, const std::string
 // Upper bound of a level file's decompressed size (header, grid, count, 65535 records).
 constexpr size_t kMaxLevelPayload = 4 + kGridBytes + 2 + 65535u * sizeof(TMonsterRec);
 
+// Reads level files with ParseLevelFile's checks into memory kept from one read to the
+// next: a game loads many levels, and each load then writes into memory already in use
+// instead of having fresh pages faulted in.
+class TLevelReader {
+ public:
+  // The file read; valid until the next Read. Its grid may be taken (TLevel::Apply),
+  // which hands back the grid it replaces for the next read to fill.
+  TLevelFile& Read(std::span<const uint8_t> file, const std::string& fileName);
+
+ private:
+  std::vector<uint8_t> Payload;
+  TLevelFile Level;
+};
+
 class TLevel {
  public:
   explicit TLevel(TGame* game) : Game(game) {}
 
   TGame* Game;
-  std::array<TCell, static_cast<size_t>(kLevelRows) * kLevelCols> Cells{};
+  // Always kLevelRows * kLevelCols cells, row by row. A loaded level's grid is taken
+  // over from its file, not copied.
+  std::vector<TCell> Cells = std::vector<TCell>(static_cast<size_t>(kLevelRows) * kLevelCols);
   TCellRect View{};
 
   static bool IsInside(int32_t row, int32_t col) {
@@ -49,9 +64,9 @@ class TLevel {
   TCell* MutableCell(int32_t row, int32_t col);
   uint8_t WallAt(int32_t row, int32_t col) const { return CellAt(row, col).Wall; }
 
-  // Applies a checked file (ParseLevelFile): grid and roster. The game object's
-  // LoadLevel reads the file, checks its number and applies it.
-  void Apply(const TLevelFile& file);
+  // Applies a checked file (ParseLevelFile): grid and roster; the file's grid is taken.
+  // The game object's LoadLevel reads the file, checks its number and applies it.
+  void Apply(TLevelFile&& file);
 
   int32_t CountKeys() const;
   TPoint FindEntrance() const;  // (column, row); (1, 1) if none

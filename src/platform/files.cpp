@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -20,10 +22,17 @@ bool FileExists(const std::string& path) {
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw TDataError(path, errno == ENOENT ? "the file is missing" : std::string("cannot open: ") + std::strerror(errno));
-  std::vector<uint8_t> data;
-  uint8_t chunk[65536];
+  // Read straight into the result, sized by the file's length where it has one (plus
+  // a byte, to see the end in the same call); the size is only a first guess, as the
+  // file may change while it is read.
+  struct stat st {};
+  const size_t guess = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  const size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+  std::vector<uint8_t> data(std::min(guess, limit));
+  size_t got = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (got == data.size()) data.resize(std::min(data.size() * 2, limit));
+    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int e = errno;
@@ -31,13 +40,14 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
       throw TDataError(path, std::string("cannot read: ") + std::strerror(e));
     }
     if (n == 0) break;
-    if (data.size() + static_cast<size_t>(n) > maxBytes) {
+    got += static_cast<size_t>(n);
+    if (got > maxBytes) {
       ::close(fd);
       throw TDataError(path, "the file is longer than allowed");
     }
-    data.insert(data.end(), chunk, chunk + n);
   }
   ::close(fd);
+  data.resize(got);
   return data;
 }
 

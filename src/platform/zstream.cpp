@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "platform/errors.h"
 
@@ -22,42 +24,50 @@ std::string DataErrorText(const char* msg) {
 
 }  // namespace
 
-std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t maxOut, const std::string& fileName) {
+std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t maxOut, const std::string& fileName,
+                             size_t sizeHint) {
+  std::vector<uint8_t> out;
+  InflateInto(in, maxOut, fileName, sizeHint, out);
+  return out;
+}
+
+void InflateInto(std::span<const uint8_t> in, size_t maxOut, const std::string& fileName, size_t sizeHint,
+                 std::vector<uint8_t>& out) {
   if (in.empty()) throw TDataError(fileName, "the file is empty");
   if (in.size() > UINT_MAX) throw TDataError(fileName, "the file is too large");
+  // Inflated straight into the result, which grows by doubling; one byte of room past
+  // maxOut tells an over-long stream from one that fills the limit exactly.
+  const size_t limit = maxOut < SIZE_MAX ? maxOut + 1 : maxOut;
+  const size_t first = sizeHint ? sizeHint + 1 : std::max<size_t>(in.size() * 4, 4096);
+  // Grown only where it is too small: a reused buffer keeps its memory.
+  if (out.size() < std::min(limit, first)) out.resize(std::min(limit, first));
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) throw TDataError(fileName, "cannot start decompression");
-  std::vector<uint8_t> out;
   zs.next_in = const_cast<Bytef*>(in.data());
   zs.avail_in = static_cast<uInt>(in.size());
-  uint8_t chunk[16384];
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    zs.next_out = chunk;
-    zs.avail_out = sizeof chunk;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    const size_t got = sizeof chunk - zs.avail_out;
-    if (out.size() + got > maxOut) {
-      inflateEnd(&zs);
-      throw TDataError(fileName, "the decompressed data is longer than allowed (at most " + std::to_string(maxOut) +
-                                     " bytes)");
-    }
-    out.insert(out.end(), chunk, chunk + got);
+  size_t pos = 0;
+  auto fail = [&](const std::string& why) {
+    inflateEnd(&zs);
+    throw TDataError(fileName, why);
+  };
+  for (;;) {
+    const size_t room = std::min<size_t>(out.size() - pos, UINT_MAX);
+    zs.next_out = out.data() + pos;
+    zs.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    pos += room - zs.avail_out;
+    if (pos > maxOut)
+      fail("the decompressed data is longer than allowed (at most " + std::to_string(maxOut) + " bytes)");
     if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
-      inflateEnd(&zs);
-      throw TDataError(fileName, "the compressed data is cut short");
-    }
-    if (rc != Z_OK) {
-      const std::string why = rc == Z_DATA_ERROR ? DataErrorText(zs.msg) : "the data cannot be decompressed";
-      inflateEnd(&zs);
-      throw TDataError(fileName, why);
-    }
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0 && zs.avail_out != 0) fail("the compressed data is cut short");
+    if (rc != Z_OK && rc != Z_BUF_ERROR)
+      fail(rc == Z_DATA_ERROR ? DataErrorText(zs.msg) : "the data cannot be decompressed");
+    if (pos == out.size()) out.resize(std::min(limit, out.size() * 2));
   }
   const bool trailing = zs.avail_in != 0;
   inflateEnd(&zs);
   if (trailing) throw TDataError(fileName, "there are stray bytes after the compressed data");
-  return out;
+  out.resize(pos);
 }
 
 std::vector<uint8_t> InflatePrefix(std::span<const uint8_t> in, size_t want) {

@@ -9,8 +9,13 @@
 namespace zv {
 
 // Throws TDataError naming `fileName` when the data is not one complete, intact zlib
-// stream or inflates to more than maxOut bytes.
-std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t maxOut, const std::string& fileName);
+// stream or inflates to more than maxOut bytes. `sizeHint`, the size expected, saves
+// growing the result on the way.
+std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t maxOut, const std::string& fileName,
+                             size_t sizeHint = 0);
+// The same into `out`, whose storage is reused (its old content is lost, also on error).
+void InflateInto(std::span<const uint8_t> in, size_t maxOut, const std::string& fileName, size_t sizeHint,
+                 std::vector<uint8_t>& out);
 // Inflates only as much as is needed for the first `want` bytes (or fewer at the end
 // of the stream); no checksum is verified. Used for cheap peeks such as a level's number.
 std::vector<uint8_t> InflatePrefix(std::span<const uint8_t> in, size_t want);

@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_display.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace zv::sdl {
@@ -10,6 +12,31 @@ constexpr const char* kCaption = "Zelvorn 1.2";
 constexpr int kWidth = TSurface::Width, kHeight = TSurface::Height;
 
 TWindowRect ToRect(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+// The texture format that the renderer shows without converting each frame: the
+// window's own format where the renderer takes it, else RGB565 where it is native,
+// else a 32-bit format that it keeps (GL renderers hold no 5-6-5 textures, so SDL
+// would convert every upload).
+uint32_t NativeFrameFormat(SDL_Renderer* ren, SDL_Window* win) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(ren, &info) != 0) return SDL_PIXELFORMAT_RGB565;
+  auto takes = [&](uint32_t f) {
+    for (uint32_t i = 0; i < info.num_texture_formats; ++i)
+      if (info.texture_formats[i] == f) return true;
+    return false;
+  };
+  auto widenable = [](uint32_t f) {
+    int bpp = 0;
+    uint32_t r = 0, g = 0, b = 0, a = 0;
+    return SDL_PixelFormatEnumToMasks(f, &bpp, &r, &g, &b, &a) && bpp == 32 && LayoutFromMasks(r, g, b);
+  };
+  const uint32_t window = SDL_GetWindowPixelFormat(win);
+  if (takes(window) && (window == SDL_PIXELFORMAT_RGB565 || widenable(window))) return window;
+  if (takes(SDL_PIXELFORMAT_RGB565)) return SDL_PIXELFORMAT_RGB565;
+  for (uint32_t f : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_ABGR8888})
+    if (takes(f)) return f;
+  return SDL_PIXELFORMAT_RGB565;  // SDL converts on upload
+}
 
 void PrintError(const std::string& message) noexcept {
   std::fprintf(stderr, "zelvorn: %s\n", message.c_str());
@@ -28,21 +55,24 @@ TSdlDisplay::TSdlDisplay() {
   if (!Win) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(Win, kWidth, kHeight);
 
+  // A graphics card's renderer where there is one. Without one, frames go straight
+  // into the window's own pixels: a software renderer would only add a copy of every
+  // frame (and a conversion) on the way.
   Ren = SDL_CreateRenderer(Win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!Ren) Ren = SDL_CreateRenderer(Win, -1, SDL_RENDERER_SOFTWARE);
-  if (!Ren) {
+  if (Ren) {
+    SDL_RenderSetLogicalSize(Ren, kWidth, kHeight);
+    SDL_RenderSetIntegerScale(Ren, SDL_TRUE);
+    RecreateTexture();
+    if (!Tex) {
+      const std::string reason = SDL_GetError();
+      SDL_DestroyRenderer(Ren);
+      SDL_DestroyWindow(Win);
+      throw std::runtime_error("cannot create the frame texture: " + reason);
+    }
+  } else if (!SDL_GetWindowSurface(Win)) {
     const std::string reason = SDL_GetError();
     SDL_DestroyWindow(Win);
-    throw std::runtime_error("cannot create a renderer: " + reason);
-  }
-  SDL_RenderSetLogicalSize(Ren, kWidth, kHeight);
-  SDL_RenderSetIntegerScale(Ren, SDL_TRUE);
-  RecreateTexture();
-  if (!Tex) {
-    const std::string reason = SDL_GetError();
-    SDL_DestroyRenderer(Ren);
-    SDL_DestroyWindow(Win);
-    throw std::runtime_error("cannot create the frame texture: " + reason);
+    throw std::runtime_error("cannot draw into the window: " + reason);
   }
   SDL_ShowCursor(SDL_DISABLE);
 }
@@ -62,8 +92,20 @@ void TSdlDisplay::Show() {
 }
 
 void TSdlDisplay::RecreateTexture() {
+  if (!Ren) return;
   if (Tex) SDL_DestroyTexture(Tex);
-  Tex = SDL_CreateTexture(Ren, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+  TexFormat = NativeFrameFormat(Ren, Win);
+  if (TexFormat != SDL_PIXELFORMAT_RGB565) {
+    int bpp = 0;
+    uint32_t r = 0, g = 0, b = 0, a = 0;
+    SDL_PixelFormatEnumToMasks(TexFormat, &bpp, &r, &g, &b, &a);
+    Layout = LayoutFromMasks(r, g, b).value_or(TPixelLayout32{});
+  }
+  Tex = SDL_CreateTexture(Ren, TexFormat, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+  if (!Tex && TexFormat != SDL_PIXELFORMAT_RGB565) {
+    TexFormat = SDL_PIXELFORMAT_RGB565;
+    Tex = SDL_CreateTexture(Ren, TexFormat, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+  }
   HasFrame = false;
 }
 
@@ -140,8 +182,32 @@ bool TSdlDisplay::TakeBlocked() {
 }
 
 void TSdlDisplay::Present(const uint16_t* pixels, int width, int height) {
-  if (!Tex || width != kWidth || height != kHeight) return;
-  if (SDL_UpdateTexture(Tex, nullptr, pixels, width * static_cast<int>(sizeof(uint16_t))) != 0) return;
+  if (width != kWidth || height != kHeight) return;
+  if (!Ren) {
+    // Kept for redrawing the window after it was resized or uncovered.
+    std::memcpy(Last.data(), pixels, sizeof(uint16_t) * Last.size());
+    HasFrame = true;
+    DrawToSurface();
+    return;
+  }
+  if (!Tex) return;
+  if (TexFormat == SDL_PIXELFORMAT_RGB565) {
+    if (SDL_UpdateTexture(Tex, nullptr, pixels, width * static_cast<int>(sizeof(uint16_t))) != 0) return;
+  } else {
+    // Widened straight into the texture's memory: one pass, no copy of our own.
+    void* dst = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Tex, nullptr, &dst, &pitch) != 0) return;
+    auto* row = static_cast<uint8_t*>(dst);
+    if (pitch == width * 4) {
+      WidenRgb565(pixels, reinterpret_cast<uint32_t*>(row), static_cast<size_t>(width) * height, Layout);
+    } else {
+      for (int y = 0; y < height; ++y, row += pitch)
+        WidenRgb565(pixels + static_cast<size_t>(y) * width, reinterpret_cast<uint32_t*>(row),
+                    static_cast<size_t>(width), Layout);
+    }
+    SDL_UnlockTexture(Tex);
+  }
   HasFrame = true;
   Draw();
 }
@@ -149,10 +215,47 @@ void TSdlDisplay::Present(const uint16_t* pixels, int width, int height) {
 void TSdlDisplay::Redraw() { Draw(); }
 
 void TSdlDisplay::Draw() {
-  SDL_SetRenderDrawColor(Ren, 0, 0, 0, 255);
-  SDL_RenderClear(Ren);
+  if (!Ren) {
+    DrawToSurface();
+    return;
+  }
+  // The frame covers the whole output when the output is an exact multiple of it;
+  // only otherwise are there borders to clear.
+  int w = 0, h = 0;
+  const bool covered = HasFrame && SDL_GetRendererOutputSize(Ren, &w, &h) == 0 && w % kWidth == 0 &&
+                       h % kHeight == 0 && w / kWidth == h / kHeight;
+  if (!covered) {
+    SDL_SetRenderDrawColor(Ren, 0, 0, 0, 255);
+    SDL_RenderClear(Ren);
+  }
   if (HasFrame) SDL_RenderCopy(Ren, Tex, nullptr, nullptr);
   SDL_RenderPresent(Ren);
+}
+
+void TSdlDisplay::DrawToSurface() {
+  SDL_Surface* s = SDL_GetWindowSurface(Win);  // made anew by SDL after a resize
+  if (!s) return;
+  if (!HasFrame) std::fill(Last.begin(), Last.end(), uint16_t{0});
+  const SDL_PixelFormat* f = s->format;
+  const auto layout = f->BytesPerPixel == 4 ? LayoutFromMasks(f->Rmask, f->Gmask, f->Bmask) : std::nullopt;
+  if (layout) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    ShowFrameScaled(Last.data(), kWidth, kHeight, static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch),
+                    s->w, s->h, *layout);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  } else {
+    // A window in some other format (16-bit colour, say): SDL converts and scales.
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(Last.data(), kWidth, kHeight, 16,
+                                                            kWidth * static_cast<int>(sizeof(uint16_t)),
+                                                            SDL_PIXELFORMAT_RGB565);
+    if (!frame) return;
+    const int scale = std::max(1, std::min(s->w / kWidth, s->h / kHeight));
+    SDL_Rect to{(s->w - kWidth * scale) / 2, (s->h - kHeight * scale) / 2, kWidth * scale, kHeight * scale};
+    SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
+    SDL_BlitScaled(frame, nullptr, s, &to);
+    SDL_FreeSurface(frame);
+  }
+  SDL_UpdateWindowSurface(Win);
 }
 
 void ShowStartupError(const std::string& message) noexcept {

@@ -1,6 +1,8 @@
 #pragma once
-// The game's one window over SDL: a renderer and a 640 x 480 RGB565 streaming texture
-// shown with nearest-neighbour, whole-number scaling. Desktop full screen (letterboxed,
+// The game's one window over SDL, showing 640 x 480 frames with nearest-neighbour,
+// whole-number scaling: through a graphics card's renderer and a streaming texture in
+// the display's own pixel format, or, with no graphics card, straight into the
+// window's pixels. Desktop full screen (letterboxed,
 // on the monitor the window is on) or a window of a whole multiple of 640 x 480
 // centred on the desktop.
 #include <SDL.h>
@@ -8,8 +10,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dxdraw.h"
+#include "platform/pixel_convert.h"
 #include "platform/sdl/window_rules.h"
 #include "platform/surface.h"
 
@@ -35,7 +39,8 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   void CentreWindow() override;
   void ShowError(const std::string& message) noexcept override;
 
-  // TPresenter: uploads the RGB565 buffer as it is and shows it.
+  // TPresenter: uploads the RGB565 frame (as it is, or widened to the texture's 32-bit
+  // layout) and shows it.
   void Present(const uint16_t* pixels, int width, int height) override;
 
   // Shows the last frame again (window exposed while no frames run).
@@ -49,15 +54,24 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   bool FullScreen() const { return IsFullScreen; }
   SDL_Window* Window() const { return Win; }
   uint32_t WindowId() const;
+  // Whether frames go through a renderer (else straight into the window), and the
+  // frame texture's SDL pixel format there: the window's own where the renderer takes it.
+  bool UsesRenderer() const { return Ren != nullptr; }
+  uint32_t TextureFormat() const { return TexFormat; }
 
  private:
   TWindowRect DefaultPlacement() const;
   void Place(const TWindowRect& r);
   void Draw();
+  void DrawToSurface();
 
   SDL_Window* Win = nullptr;
   SDL_Renderer* Ren = nullptr;
   SDL_Texture* Tex = nullptr;
+  uint32_t TexFormat = SDL_PIXELFORMAT_RGB565;
+  TPixelLayout32 Layout;  // of TexFormat when it is a 32-bit format
+  // The last frame, for drawing the window again without a renderer.
+  std::vector<uint16_t> Last = std::vector<uint16_t>(static_cast<size_t>(TSurface::Width) * TSurface::Height);
   bool IsFullScreen = false;
   bool HasFrame = false;
   bool Blocked = false;
