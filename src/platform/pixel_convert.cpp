@@ -16,10 +16,11 @@ std::optional<uint8_t> ByteShift(uint32_t mask) {
 
 // The widening runs once per presented frame over 307,200 pixels. Its loops are plain
 // and written for the loop vectoriser, in 16-bit lanes where the values fit; on x86-64
-// a second copy for AVX2 is chosen at load time where the processor has it.
+// copies for AVX-512 and AVX2 are made too, and the widest the processor has is chosen
+// when the program loads.
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones) && !defined(__clang__)
-#define ZV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define ZV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 #endif
 #ifndef ZV_VECTOR_CLONES
