@@ -58,6 +58,25 @@ TEST_F(SdlSoundTest, SameWaveTwiceOverlaps) {
   EXPECT_EQ(sound.Playing(), 0);
 }
 
+// Waves are converted when the list is readied, so the frame that first plays one does
+// no conversion; nothing is readied on a device that is not up.
+TEST_F(SdlSoundTest, ReadiedWavesAreConvertedBeforeTheirFirstPlaying) {
+  TSdlSound sound;
+  TWaveList wl(&sound);
+  std::vector<TWave> waves;
+  waves.push_back(Long);
+  waves.push_back(MakeWave(0.5));
+  wl.Assign(std::move(waves));
+  wl.Prepare();
+  EXPECT_FALSE(sound.Prepared(0));
+  ASSERT_TRUE(sound.Initialize());
+  wl.Prepare();
+  EXPECT_TRUE(sound.Prepared(0));
+  EXPECT_TRUE(sound.Prepared(1));
+  EXPECT_FALSE(sound.Prepared(2));
+  EXPECT_EQ(sound.Playing(), 0);  // readied, not started
+}
+
 TEST_F(SdlSoundTest, ChannelsGrowWhenAllAreBusy) {
   TSdlSound sound;
   ASSERT_TRUE(sound.Initialize());

@@ -264,6 +264,7 @@ void TGame::SetSound(bool on) {
   }
   if (on) {
     if (!dxs->Initialized() && !dxs->Initialize()) SoundOn = false;
+    if (SoundOn && wl) wl->Prepare();
   } else {
     dxs->Finalize();
   }

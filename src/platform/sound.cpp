@@ -47,4 +47,9 @@ void TWaveList::Play(int i) const {
   Device->Play(i, Waves[static_cast<size_t>(i)]);
 }
 
+void TWaveList::Prepare() const {
+  if (!Device || !Device->Initialized()) return;
+  for (int i = 0; i < Count(); ++i) Device->Prepare(i, Waves[static_cast<size_t>(i)]);
+}
+
 }  // namespace zv

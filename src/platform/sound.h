@@ -31,6 +31,9 @@ class TSoundDevice {
   virtual bool Initialized() const = 0;
   // Starts wave `index` of `wave` from its beginning, alongside anything playing.
   virtual void Play(int index, const TWave& wave) = 0;
+  // Readies wave `index` for playing (a device that converts waves does it here, once,
+  // rather than in the frame that first plays it).
+  virtual void Prepare(int /*index*/, const TWave& /*wave*/) {}
 };
 
 // A device that works and records which waves start (the runner and the tests).
@@ -57,6 +60,8 @@ class TWaveList {
   const TWave& Wave(int i) const { return Waves[static_cast<size_t>(i)]; }
   // Starts wave i if the device is up; an index that does not exist plays nothing.
   void Play(int i) const;
+  // Readies every wave on the device once it is up.
+  void Prepare() const;
   TSoundDevice* Sound() const { return Device; }
 
  private:

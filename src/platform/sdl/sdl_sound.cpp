@@ -64,6 +64,14 @@ void TSdlSound::Play(int index, const TWave& wave) {
   if (Mix_AllocateChannels(have < kStartChannels ? kStartChannels : have * 2) > have) Mix_PlayChannel(have, chunk, 0);
 }
 
+void TSdlSound::Prepare(int index, const TWave& wave) {
+  if (Ready) ChunkFor(index, wave);
+}
+
+bool TSdlSound::Prepared(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < Cache.size() && Cache[static_cast<size_t>(index)].Chunk;
+}
+
 int TSdlSound::Channels() const { return Ready ? Mix_AllocateChannels(-1) : 0; }
 
 int TSdlSound::Playing() const { return Ready ? Mix_Playing(-1) : 0; }

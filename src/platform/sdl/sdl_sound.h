@@ -27,9 +27,11 @@ class TSdlSound : public TSoundDevice {
   bool Initialize() override;
   void Finalize() override;
   bool Initialized() const override { return Ready; }
-  // Converts the wave to the device's format on its first playing (kept per index)
-  // and starts it on a free channel.
+  // Converts the wave to the device's format (kept per index; done by Prepare when the
+  // sound is switched on, else on its first playing) and starts it on a free channel.
   void Play(int index, const TWave& wave) override;
+  void Prepare(int index, const TWave& wave) override;
+  bool Prepared(int index) const;  // converted and kept
 
   int Channels() const;  // mixer channels allocated
   int Playing() const;   // channels playing now
