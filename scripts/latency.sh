@@ -1,9 +1,10 @@
 #!/bin/sh
 # Input latency from outside the game: the game runs full screen on a 640 x 480 Xvfb
 # screen (one surface pixel per screen pixel), F3 starts play on level 1, and after
-# the hero's start shield has faded latency_probe presses Left and Right in turn at
-# random moments against the frame timer and times each key-down until the hero's
-# two cells on the screen change. Prints every time and min, median and max.
+# the hero's start shield has faded latency_probe presses Up and Down in turn at
+# random moments against the frame timer, each after the screen has been still for
+# 150 ms, and times each key-down until the corridor the hero walks in changes on the
+# screen. Prints every time and min, median and max.
 #   scripts/latency.sh [PRESSES]
 set -eu
 cd "$(dirname "$0")/.."
@@ -27,5 +28,7 @@ game=$!
 sleep 3
 DISPLAY="$DISP" xdotool key F3
 sleep 6   # the hero appears, and its start shield (150 frames) sparkles out
-# The hero stands at (488, 136) on level 1's first screen; the cell left of it is open.
-DISPLAY="$DISP" "$BUILD/latency_probe" 440 136 96 48 Left Right "$PRESSES"
+# The hero starts at (392, 328) on level 1's first screen, in a corridor that runs the
+# height of the screen (x 392-439); he walks on until a wall stops him, so the probe
+# watches the whole corridor, wherever he came to rest.
+DISPLAY="$DISP" "$BUILD/latency_probe" 392 40 48 432 Up Down "$PRESSES"
