@@ -27,16 +27,13 @@ int32_t ReadI32(const uint8_t* p) {
 
 constexpr size_t Index(int32_t row, int32_t col) { return static_cast<size_t>(row) * kLevelCols + col; }
 
-}  // namespace
-
-namespace {
-
 // Sized for the grid and a roster of a few hundred monsters: most levels inflate
 // without the buffer growing.
 constexpr size_t kUsualPayload = 4 + kGridBytes + 2 + 512 * sizeof(TMonsterRec);
 
-// ParseLevelPayload into `level`, reusing its storage.
-void ParsePayloadInto(std::span<const uint8_t> data, const std::string& fileName, TLevelFile& level) {
+}  // namespace
+
+void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileName, TLevelFile& level) {
   if (data.size() > kMaxLevelPayload) throw TDataError(fileName, "the data is longer than allowed");
   if (data.size() < 4) throw TDataError(fileName, "the level number is cut short");
   level.Number = ReadI32(data.data());
@@ -68,8 +65,6 @@ void ParsePayloadInto(std::span<const uint8_t> data, const std::string& fileName
   }
 }
 
-}  // namespace
-
 TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& fileName) {
   TLevelReader reader;
   return std::move(reader.Read(file, fileName));
@@ -77,14 +72,14 @@ TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& file
 
 TLevelFile ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileName) {
   TLevelFile level;
-  ParsePayloadInto(data, fileName, level);
+  ParseLevelPayload(data, fileName, level);
   return level;
 }
 
 TLevelFile& TLevelReader::Read(std::span<const uint8_t> file, const std::string& fileName) {
   if (file.size() > kMaxLevelFileBytes) throw TDataError(fileName, "the file is longer than allowed");
   InflateInto(file, kMaxLevelPayload, fileName, kUsualPayload, Payload);
-  ParsePayloadInto(Payload, fileName, Level);
+  ParseLevelPayload(Payload, fileName, Level);
   return Level;
 }
 

@@ -28,6 +28,8 @@ struct TLevelFile {
 TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& fileName);
 // The same checks on the decompressed content (level number, grid, monster section).
 TLevelFile ParseLevelPayload(std::span<const uint8_t> payload, const std::string& fileName);
+// The same into `into`, reusing its storage (its content is unspecified after an error).
+void ParseLevelPayload(std::span<const uint8_t> payload, const std::string& fileName, TLevelFile& into);
 // Upper bound of a level file's decompressed size (header, grid, count, 65535 records).
 constexpr size_t kMaxLevelPayload = 4 + kGridBytes + 2 + 65535u * sizeof(TMonsterRec);
 
