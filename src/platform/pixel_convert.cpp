@@ -27,18 +27,24 @@ std::optional<uint8_t> ByteShift(uint32_t mask) {
 #define ZV_VECTOR_CLONES
 #endif
 
+// The 8-bit colours of a 5-6-5 pixel, each with its top bits repeated below it.
+struct TRgb8 {
+  uint16_t R, G, B;
+};
+inline TRgb8 Widen8(uint16_t p) {
+  const uint16_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+  return {static_cast<uint16_t>((r << 3) | (r >> 2)), static_cast<uint16_t>((g << 2) | (g >> 4)),
+          static_cast<uint16_t>((b << 3) | (b >> 2))};
+}
+
 // Red (or blue, when `Swapped`) in bits 16-23 with the top byte set, green in 8-15:
 // the layouts of almost every display (XRGB, ARGB, XBGR, ABGR).
 template <bool Swapped>
 ZV_VECTOR_CLONES void WidenToHalves(const uint16_t* __restrict src, uint32_t* __restrict dst, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    const uint16_t p = src[i];
-    const uint16_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    const uint16_t r8 = static_cast<uint16_t>((r << 3) | (r >> 2));
-    const uint16_t g8 = static_cast<uint16_t>((g << 2) | (g >> 4));
-    const uint16_t b8 = static_cast<uint16_t>((b << 3) | (b >> 2));
-    const uint16_t high = static_cast<uint16_t>(0xFF00 | (Swapped ? b8 : r8));
-    const uint16_t low = static_cast<uint16_t>((g8 << 8) | (Swapped ? r8 : b8));
+    const TRgb8 c = Widen8(src[i]);
+    const uint16_t high = static_cast<uint16_t>(0xFF00 | (Swapped ? c.B : c.R));
+    const uint16_t low = static_cast<uint16_t>((c.G << 8) | (Swapped ? c.R : c.B));
     dst[i] = (static_cast<uint32_t>(high) << 16) | low;
   }
 }
@@ -47,13 +53,9 @@ ZV_VECTOR_CLONES void WidenToHalves(const uint16_t* __restrict src, uint32_t* __
 ZV_VECTOR_CLONES void WidenAnyLayout(const uint16_t* __restrict src, uint32_t* __restrict dst, size_t count,
                                      uint32_t rs, uint32_t gs, uint32_t bs, uint32_t fixed) {
   for (size_t i = 0; i < count; ++i) {
-    const uint16_t p = src[i];
-    const uint16_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    const uint16_t r8 = static_cast<uint16_t>((r << 3) | (r >> 2));
-    const uint16_t g8 = static_cast<uint16_t>((g << 2) | (g >> 4));
-    const uint16_t b8 = static_cast<uint16_t>((b << 3) | (b >> 2));
-    dst[i] = (static_cast<uint32_t>(r8) << rs) | (static_cast<uint32_t>(g8) << gs) |
-             (static_cast<uint32_t>(b8) << bs) | fixed;
+    const TRgb8 c = Widen8(src[i]);
+    dst[i] = (static_cast<uint32_t>(c.R) << rs) | (static_cast<uint32_t>(c.G) << gs) |
+             (static_cast<uint32_t>(c.B) << bs) | fixed;
   }
 }
 
