@@ -4,6 +4,7 @@
 // menu and play mode and handles the global keys. The same class serves the real
 // program (over SDL) and the headless runner.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,11 +20,17 @@
 
 namespace zv {
 
+// The settings the player changes with a key and that are kept between runs.
+enum class TKeptSetting : uint8_t { Sound, FullScreen, Scale };
+
 struct TMainWindowServices {
   TDisplay* Display = nullptr;  // none in the runner
   TSoundDevice* Sound = nullptr;
   TShell* Shell = nullptr;
   TGamePaths Paths;
+  bool SoundOn = true;  // the player's sound setting at start
+  // Told after F7, F8 or F9 changed a kept setting (the program writes its settings file).
+  std::function<void(TKeptSetting)> SettingChanged;
 };
 
 class TfmZVMain {
@@ -54,6 +61,8 @@ class TfmZVMain {
   std::unique_ptr<TScore> ScoreTable;
   std::string PlayerName;
   std::unique_ptr<TModalWindow> Modal;  // the top-ten or name window while open
+  // Sound as the player last asked for it: on even while no device could be opened.
+  bool SoundWanted = true;
 
   // Events from the platform.
   void FormKeyDown(uint8_t vk);
@@ -62,6 +71,7 @@ class TfmZVMain {
   void dxtTimer(int32_t lagCount);
 
   void ToggleFullScreen();  // F8
+  void NextScaleMode();     // F9
   void ShowTop10();
   void ShowNameEntry();
   // The platform's default error handler: shows the message and the program goes on.
@@ -86,6 +96,7 @@ class TfmZVMain {
   TDisplay* DisplayDoor;
   TShell* ShellDoor;
   TGamePaths Paths;
+  std::function<void(TKeptSetting)> SettingChanged;
   bool Closing = false;
   bool IsActive = true;
   std::vector<std::string> ErrorLog;
