@@ -139,6 +139,44 @@ TEST_F(MainWindowTest, F7SwitchesSoundAndF8SwitchesTheDisplayKeepingTheGame) {
   EXPECT_EQ(m.Mode, 2);
 }
 
+// F7, F8 and F9 tell the program which kept setting changed; sound is kept as the
+// player asked for it, even while no device can be opened.
+TEST_F(MainWindowTest, KeptSettingsAreToldWhenTheyChange) {
+  std::vector<TKeptSetting> told;
+  TMainWindowServices s;
+  s.Sound = &Sound;
+  s.Paths = {Data.Path(), Home.Path()};
+  s.SoundOn = false;
+  s.SettingChanged = [&](TKeptSetting k) { told.push_back(k); };
+  Main = std::make_unique<TfmZVMain>(s);
+  TfmZVMain& m = *Main;
+  EXPECT_FALSE(m.Game->SoundOn);  // the player's setting wins over the start-up switch
+  EXPECT_FALSE(m.SoundWanted);
+
+  Sound.FailInit = true;
+  m.FormKeyDown(vkF7);
+  EXPECT_FALSE(m.Game->SoundOn);
+  EXPECT_TRUE(m.SoundWanted);
+  Sound.FailInit = false;
+  m.FormKeyDown(vkF7);  // sound is still off, so the key tries again
+  EXPECT_TRUE(m.Game->SoundOn);
+  EXPECT_TRUE(m.SoundWanted);
+  m.FormKeyDown(vkF7);
+  EXPECT_FALSE(m.SoundWanted);
+
+  m.FormKeyDown(vkF8);
+  EXPECT_FALSE(m.dxd.FullScreen);
+  const TScaleMode before = m.dxd.Scale;
+  m.FormKeyDown(vkF9);
+  EXPECT_EQ(m.dxd.Scale, NextScaleMode(before));
+  m.FormKeyDown(vkF9);
+  m.FormKeyDown(vkF9);
+  EXPECT_EQ(m.dxd.Scale, before);  // integer, fit, stretch and round again
+  EXPECT_EQ(told, (std::vector<TKeptSetting>{TKeptSetting::Sound, TKeptSetting::Sound, TKeptSetting::Sound,
+                                             TKeptSetting::FullScreen, TKeptSetting::Scale, TKeptSetting::Scale,
+                                             TKeptSetting::Scale}));
+}
+
 TEST_F(MainWindowTest, GameOverIsSeenTheFrameAfterTheLastLifeAndBanksTheLevel) {
   TfmZVMain& m = Start();
   Play();
