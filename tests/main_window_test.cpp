@@ -9,6 +9,7 @@
 #include "game/hero.h"
 #include "game/level.h"
 #include "game/level_writer.h"
+#include "platform/surface.h"
 #include "game_fixture.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
@@ -234,6 +235,46 @@ TEST_F(MainWindowTest, AnErrorInAFrameIsReportedAndTheGameGoesOn) {
   const uint64_t flips = m.dxd.Surface.FlipCount();
   Frame();
   EXPECT_GT(m.dxd.Surface.FlipCount(), flips);
+}
+
+TEST_F(MainWindowTest, ANoteShowsOverTheFrameForTwoSecondsAndANewOneReplacesIt) {
+  // The same game twice, one with notes: the game's own drawing stays the same.
+  TfmZVMain& m = Start();
+  Play();
+  std::unique_ptr<TfmZVMain> quiet = std::move(Main);
+  TfmZVMain& n = Start();
+  Play();
+  TDrawRecorder withNotes, without;
+  n.dxd.Surface.SetDrawLog(&withNotes);
+  quiet->dxd.Surface.SetDrawLog(&without);
+  const auto both = [&] {
+    Frame();
+    quiet->dxtTimer(1);
+  };
+  n.ShowNote("Game saved");
+  EXPECT_EQ(n.Note(), "Game saved");
+  EXPECT_EQ(quiet->Note(), "");
+  both();
+  // A dark plate near the foot of the screen, left of the centred text.
+  constexpr uint16_t kPlate = Rgb565(28, 24, 36);
+  EXPECT_EQ(n.dxd.Surface.Pixel(245, TSurface::Height - 52), kPlate);
+  n.ShowNote("No saved game");  // replaces the first at once, with its own full time
+  for (int i = 1; i < TNotes::Frames; ++i) both();
+  EXPECT_EQ(n.Note(), "No saved game");
+  both();
+  EXPECT_EQ(n.Note(), "");
+  both();
+  EXPECT_NE(n.dxd.Surface.Pixel(245, TSurface::Height - 52), kPlate);
+  n.dxd.Surface.SetDrawLog(nullptr);
+  quiet->dxd.Surface.SetDrawLog(nullptr);
+  ASSERT_EQ(withNotes.Ops.size(), without.Ops.size());
+  for (size_t i = 0; i < without.Ops.size(); ++i) {
+    EXPECT_EQ(withNotes.Ops[i].List, without.Ops[i].List) << i;
+    EXPECT_EQ(withNotes.Ops[i].X, without.Ops[i].X) << i;
+    EXPECT_EQ(withNotes.Ops[i].Y, without.Ops[i].Y) << i;
+  }
+  EXPECT_TRUE(m.Errors().empty());
+  EXPECT_TRUE(n.Errors().empty());
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
     return;
   }
   if (Modal) Modal->Draw(dxd.Surface);
+  Notes.DrawAndTick(dxd.Surface);
   dxd.Surface.Flip();
 }
 
@@ -235,6 +236,15 @@ void TfmZVMain::FocusChanged(bool active) {
   if (active) return;
   dxi.ReleaseAll();
   if (Modal) ModalEvent([](TModalWindow& w) { w.FormDeactivate(); });
+}
+
+void TfmZVMain::ShowNote(const std::string& text) {
+  // Without a font the note still runs its time (the runner reports it); the player
+  // is told once why no text shows.
+  if (const std::string problem = Notes.Show(text); !problem.empty() && !NoteFontReported) {
+    NoteFontReported = true;
+    ReportError(problem);
+  }
 }
 
 void TfmZVMain::ToggleFullScreen() {

@@ -10,6 +10,7 @@
 
 #include "game/game.h"
 #include "menu/menu.h"
+#include "app/notes.h"
 #include "menu/score.h"
 #include "platform/dxdraw.h"
 #include "platform/image_list.h"
@@ -71,6 +72,10 @@ class TfmZVMain {
   void dxtTimer(int32_t lagCount);
 
   void ToggleFullScreen();  // F8
+  // A short note over the screen for about two seconds; a new one replaces the old.
+  void ShowNote(const std::string& text);
+  // The note showing, empty when none.
+  const std::string& Note() const { return Notes.Text(); }
   void NextScaleMode();     // F9
   void ShowTop10();
   void ShowNameEntry();
@@ -96,6 +101,8 @@ class TfmZVMain {
   TDisplay* DisplayDoor;
   TShell* ShellDoor;
   TGamePaths Paths;
+  TNotes Notes;
+  bool NoteFontReported = false;
   std::function<void(TKeptSetting)> SettingChanged;
   bool Closing = false;
   bool IsActive = true;
