@@ -225,6 +225,23 @@ INSTANTIATE_TEST_SUITE_P(Codes, MonsterImmunity,
                                            TImmunity{3, false, true, true}, TImmunity{7, false, false, true},
                                            TImmunity{8, false, true, true}, TImmunity{9, false, false, true}));
 
+// What the help's Monsters page says of the gold roller (7) and the gold shooter (9):
+// only a touch breaks them, and that touch costs the hero a life unless a shield is up.
+TEST_F(Monsters, GoldMachinesBreakOnATouchThatCostsALifeWithoutAShield) {
+  for (int32_t code : {7, 9}) {
+    for (bool shielded : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "code " << code << (shielded ? " shielded" : ""));
+      F.PlaceHero(3, 8, shielded);
+      TPlayerB& m = LoadOne(MakeMonster(code, 3, 3));
+      m.X = F.Hero().X + 30;
+      m.Y = F.Hero().Y;
+      F.Frame();
+      EXPECT_EQ(m.State, psDying);
+      EXPECT_EQ(F.Hero().State, shielded ? psStop : psDying);
+    }
+  }
+}
+
 TEST_F(Monsters, BombLayerAndTurretNeverAbsorbAQuery) {
   for (int32_t code : {5, 6}) {
     TPlayerB& m = LoadOne(MakeMonster(code, 3, 3));

@@ -24,22 +24,21 @@ constexpr TCell kOutsideCell{0, 0, 0, 0, 0, 0, wkSolid, 0, 0};
 
 constexpr size_t Index(int32_t row, int32_t col) { return static_cast<size_t>(row) * kLevelCols + col; }
 
-// Sized for the grid and a roster of a few hundred monsters: most levels inflate
-// without the buffer growing.
-constexpr size_t kUsualPayload = 4 + kGridBytes + 2 + 512 * sizeof(TMonsterRec);
-
 }  // namespace
 
-void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileName, TLevelFile& level) {
-  if (data.size() > kMaxLevelPayload) throw TDataError(fileName, "the data is longer than allowed");
+void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileName, TLevelFile& level,
+                       TGridShape shape) {
+  const size_t gridBytes = shape.Bytes();
+  if (data.size() > shape.MaxPayload())
+    throw TDataError(fileName, "the data is longer than allowed");
   if (data.size() < 4) throw TDataError(fileName, "the level number is cut short");
   level.Number = GetLeI32(data.data());
-  if (data.size() < 4 + static_cast<size_t>(kGridBytes))
+  if (data.size() < 4 + gridBytes)
     throw TDataError(fileName, "the grid is cut short (" + std::to_string(data.size() - 4) + " of " +
-                                   std::to_string(kGridBytes) + " bytes)");
-  level.Cells.resize(static_cast<size_t>(kLevelRows) * kLevelCols);
-  std::memcpy(level.Cells.data(), data.data() + 4, kGridBytes);
-  size_t pos = 4 + kGridBytes;
+                                   std::to_string(gridBytes) + " bytes)");
+  level.Cells.resize(shape.CellCount());
+  std::memcpy(level.Cells.data(), data.data() + 4, gridBytes);
+  size_t pos = 4 + gridBytes;
   if (data.size() < pos + 2) throw TDataError(fileName, "the monster count is missing");
   const uint32_t count = GetLe16(data.data() + pos);
   pos += 2;
@@ -53,7 +52,7 @@ void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileNam
   for (uint32_t i = 0; i < count; ++i) {
     const TMonsterRec& m = level.Monsters[i];
     if (!IsMonsterCode(m.Code)) continue;  // skipped at creation
-    if (!TLevel::IsInside(m.Row, m.Col))
+    if (!shape.Contains(m.Row, m.Col))
       throw TDataError(fileName, "monster " + std::to_string(i) + " has its home cell (row " + std::to_string(m.Row) +
                                      ", column " + std::to_string(m.Col) + ") outside the grid");
     if (MonsterKind(m.Code).Class == mkCluster && m.Shot.NearArg1 > kMaxClusterParts)
@@ -75,8 +74,11 @@ TLevelFile ParseLevelPayload(std::span<const uint8_t> data, const std::string& f
 
 TLevelFile& TLevelReader::Read(std::span<const uint8_t> file, const std::string& fileName) {
   if (file.size() > kMaxLevelFileBytes) throw TDataError(fileName, "the file is longer than allowed");
-  InflateInto(file, kMaxLevelPayload, fileName, kUsualPayload, Payload);
-  ParseLevelPayload(Payload, fileName, Level);
+  // Sized for the grid and a roster of a few hundred monsters: most levels inflate
+  // without the buffer growing.
+  const size_t usualPayload = 4 + Shape.Bytes() + 2 + 512 * sizeof(TMonsterRec);
+  InflateInto(file, Shape.MaxPayload(), fileName, usualPayload, Payload);
+  ParseLevelPayload(Payload, fileName, Level, Shape);
   return Level;
 }
 

@@ -15,10 +15,26 @@ namespace zv {
 
 class TGame;
 
+// The shape of the grid a level file holds; the game's levels are kLevelRows x kLevelCols.
+// The fuzz targets read files of a much smaller shape through the same checks, so that
+// an input is a few kilobytes instead of the 170 892-byte grid.
+struct TGridShape {
+  int32_t Rows = kLevelRows;
+  int32_t Cols = kLevelCols;
+
+  constexpr size_t CellCount() const { return static_cast<size_t>(Rows) * static_cast<size_t>(Cols); }
+  constexpr size_t Bytes() const { return CellCount() * sizeof(TCell); }
+  // Upper bound of the decompressed content: number, grid, count, 65535 records.
+  constexpr size_t MaxPayload() const { return 4 + Bytes() + 2 + 65535u * sizeof(TMonsterRec); }
+  constexpr bool Contains(int32_t row, int32_t col) const {
+    return row >= 0 && row < Rows && col >= 0 && col < Cols;
+  }
+};
+
 // A level file read and checked completely, not yet applied to the game.
 struct TLevelFile {
   int32_t Number = 0;
-  std::vector<TCell> Cells;         // kLevelRows * kLevelCols
+  std::vector<TCell> Cells;         // kLevelRows * kLevelCols (the shape read)
   std::vector<TMonsterRec> Monsters;  // every record, unknown codes included (skipped at creation)
 };
 
@@ -30,9 +46,11 @@ TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& file
 // The same checks on the decompressed content (level number, grid, monster section).
 TLevelFile ParseLevelPayload(std::span<const uint8_t> payload, const std::string& fileName);
 // The same into `into`, reusing its storage (its content is unspecified after an error).
-void ParseLevelPayload(std::span<const uint8_t> payload, const std::string& fileName, TLevelFile& into);
+void ParseLevelPayload(std::span<const uint8_t> payload, const std::string& fileName, TLevelFile& into,
+                       TGridShape shape = {});
 // Upper bound of a level file's decompressed size (header, grid, count, 65535 records).
-constexpr size_t kMaxLevelPayload = 4 + kGridBytes + 2 + 65535u * sizeof(TMonsterRec);
+constexpr size_t kMaxLevelPayload = TGridShape{}.MaxPayload();
+static_assert(kMaxLevelPayload == 4 + kGridBytes + 2 + 65535u * sizeof(TMonsterRec));
 // Largest level file anything reads: the game, the level tool, the replays.
 constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
 
@@ -41,11 +59,13 @@ constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
 // instead of having fresh pages faulted in.
 class TLevelReader {
  public:
+  explicit TLevelReader(TGridShape shape = {}) : Shape(shape) {}
   // The file read; valid until the next Read. Its grid may be taken (TLevel::Apply),
   // which hands back the grid it replaces for the next read to fill.
   TLevelFile& Read(std::span<const uint8_t> file, const std::string& fileName);
 
  private:
+  TGridShape Shape;
   std::vector<uint8_t> Payload;
   TLevelFile Level;
 };

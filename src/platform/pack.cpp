@@ -1,5 +1,6 @@
 #include "platform/pack.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/byte_order.h"
@@ -75,8 +76,10 @@ std::vector<uint8_t> WritePack(const std::vector<TImageItem>& items) {
   return Deflate(raw, 9);
 }
 
-std::vector<TImageItem> ReadPack(std::span<const uint8_t> file, const std::string& fileName) {
-  const std::vector<uint8_t> raw = Inflate(file, kMaxPayload, fileName);
+std::vector<TImageItem> ReadPack(std::span<const uint8_t> file, const std::string& fileName,
+                                 const TPackLimits& limits) {
+  const size_t maxPayload = kHeaderSize + limits.MaxItems * kEntrySize + 2 * limits.MaxPixels;
+  const std::vector<uint8_t> raw = Inflate(file, std::min(maxPayload, kMaxPayload), fileName);
   auto fail = [&](const std::string& fault) -> TDataError { return TDataError(fileName, fault); };
   const size_t size = raw.size();
   const uint8_t* p = raw.data();
@@ -85,7 +88,7 @@ std::vector<TImageItem> ReadPack(std::span<const uint8_t> file, const std::strin
   if (GetLe16(p + 4) != kVersion) throw fail("unsupported picture pack version " + std::to_string(GetLe16(p + 4)));
   const uint32_t count = GetLe16(p + 6);
   if (count == 0) throw fail("the picture pack holds no items");
-  if (count > kPackMaxItems) throw fail("the picture pack declares " + std::to_string(count) + " items, more than " + std::to_string(kPackMaxItems));
+  if (count > limits.MaxItems) throw fail("the picture pack declares " + std::to_string(count) + " items, more than " + std::to_string(limits.MaxItems));
   if (GetLe32(p + 8) != 0) throw fail("reserved header field is not zero");
   const size_t dirEnd = kHeaderSize + static_cast<size_t>(count) * kEntrySize;
   if (size < dirEnd) throw fail("the item directory is cut short");
@@ -123,15 +126,15 @@ std::vector<TImageItem> ReadPack(std::span<const uint8_t> file, const std::strin
     en.Key = TRgb{e[41], e[42], e[43]};
     const uint32_t offset = GetLe32(e + 44);
     if (en.W < 1 || en.H < 1) throw fail(label + ": the picture is " + std::to_string(en.W) + " x " + std::to_string(en.H) + " pixels (zero size)");
-    if (en.W > kPackMaxSide || en.H > kPackMaxSide)
-      throw fail(label + ": the picture is " + std::to_string(en.W) + " x " + std::to_string(en.H) + " pixels, larger than " + std::to_string(kPackMaxSide));
+    if (en.W > limits.MaxSide || en.H > limits.MaxSide)
+      throw fail(label + ": the picture is " + std::to_string(en.W) + " x " + std::to_string(en.H) + " pixels, larger than " + std::to_string(limits.MaxSide));
     if ((en.PW == 0) != (en.PH == 0)) throw fail(label + ": only one of the pattern sides is zero");
     if (en.PW > en.W || en.PH > en.H) throw fail(label + ": the pattern is larger than the picture");
     if (flags & ~kFlagTransparent) throw fail(label + ": unknown flags " + std::to_string(flags));
     en.Transparent = (flags & kFlagTransparent) != 0;
     const uint64_t pixels = static_cast<uint64_t>(en.W) * static_cast<uint64_t>(en.H);
     totalPixels += pixels;
-    if (totalPixels > kPackMaxPixels) throw fail(label + ": the pack holds more than " + std::to_string(kPackMaxPixels) + " pixels");
+    if (totalPixels > limits.MaxPixels) throw fail(label + ": the pack holds more than " + std::to_string(limits.MaxPixels) + " pixels");
     en.Offset = offset;
     entries.push_back(std::move(en));
   }

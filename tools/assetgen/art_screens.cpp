@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "art.h"
+#include "platform/bindings.h"
 
 namespace ag {
 
@@ -457,7 +458,7 @@ zv::TImageItem HelpPage(const TCanvas& clean, const std::string& title, const st
   body(cr);
   UseFont(cr, fnLibSans, 14);
   SetColour(cr, 0xA8A0B8);
-  Text(cr, 320, 458, "Enter or Esc - back to the help menu", 1);
+  Text(cr, 320, 446, "Enter or Esc - back to the help menu", 1);
   return Whole(c, "page");
 }
 
@@ -484,24 +485,29 @@ void AddHelpPages(TScreenSet& out, const TCanvas& clean, const TItems& ilS, cons
   out.Packs.push_back({"m03", {HelpPage(clean, "Controls", [&](cairo_t* cr) {
     Body(cr, 40, 96, "Keyboard", 19, kGoldTop, fnLibSansBold);
     struct TRow { std::vector<std::string> Keys; std::string What; };
+    // The descriptions are the ones the game lists when the player has keys of his own.
+    auto what = [](zv::TAction a) { return std::string(zv::ActionInfo(a).Label); };
     const std::vector<TRow> kb = {
-        {{"\xE2\x86\x90", "\xE2\x86\x91", "\xE2\x86\x92", "\xE2\x86\x93"}, "move (or H J K L)"},
-        {{"Space"}, "fire a volley"},
-        {{"Alt"}, "lay a bomb"},
-        {{"Ctrl"}, "hold: stop and turn on the spot"},
+        {{"\xE2\x86\x90", "\xE2\x86\x91", "\xE2\x86\x92", "\xE2\x86\x93"}, "move"},
+        {{"4", "8", "6", "2"}, "the same on the numeric pad"},
+        {{"H", "J", "K", "L"}, "move: \xE2\x86\x90 \xE2\x86\x93 \xE2\x86\x91 \xE2\x86\x92"},
+        {{"Space"}, what(zv::acFire)},
+        {{"Alt"}, what(zv::acBomb)},
+        {{"Ctrl"}, what(zv::acHold)},
         {{"Esc"}, "menu (Esc again resumes)"},
         {{"F1"}, "this help"},
-        {{"F2"}, "save, on the level summary"},
-        {{"F3"}, "continue the saved game"},
-        {{"F7"}, "sound on or off"},
+        {{"F2"}, what(zv::acSave)},
+        {{"F3"}, what(zv::acContinue)},
+        {{"F7"}, what(zv::acSound)},
         {{"F8"}, "full screen or window (Alt+Enter)"},
+        {{"F9"}, what(zv::acScale)},
     };
-    double y = 126;
+    double y = 124;
     for (const TRow& r : kb) {
       double x = 40;
       for (const std::string& k : r.Keys) x += KeyCap(cr, x, y, k) + 4;
       Body(cr, std::max(x + 6, 150.0), y, r.What, 15);
-      y += 29;
+      y += 24;
     }
     Body(cr, 388, 96, "Gamepad", 19, kGoldTop, fnLibSansBold);
     const std::vector<TRow> pad = {{{"D-pad"}, "or stick: move"}, {{"A"}, "fire"},       {{"B"}, "bomb"},
@@ -566,10 +572,10 @@ void AddHelpPages(TScreenSet& out, const TCanvas& clean, const TItems& ilS, cons
     const std::vector<TLine> lines = {
         {19, 0, "Rust roller", "rolls the halls; anything breaks it"},
         {21, 0, "Steel roller", "shots bounce off; bomb it"},
-        {23, 0, "Gold roller", "only a touch breaks it: use a shield"},
+        {23, 0, "Gold roller", "only a touch breaks it: shield first"},
         {11, 0, "Green shooter", "fires ahead; anything breaks it"},
         {26, 0, "Violet shooter", "armoured: bombs only"},
-        {35, 0, "Gold shooter", "only a touch breaks it"},
+        {35, 0, "Gold shooter", "only a touch breaks it: shield first"},
         {16, 2, "Swarm", "bursts into shots when it is hit"},
         {14, 0, "Mine", "leaves a bomb when destroyed"},
         {38, 2, "Hidden bomb layer", "drops gold bombs, cannot be hurt"},
@@ -586,8 +592,8 @@ void AddHelpPages(TScreenSet& out, const TCanvas& clean, const TItems& ilS, cons
     }
     UseFont(cr, fnLibSans, 15);
     SetColour(cr, kCream);
-    Text(cr, 320, 404, "Every machine broken scores 20 points.", 1);
-    Text(cr, 320, 424, "Touching one without a shield costs a life.", 1);
+    Text(cr, 320, 398, "Every machine broken scores 20 points.", 1);
+    Text(cr, 320, 418, "A touch without a shield costs a life, even one that breaks it.", 1);
   })}});
 }
 
