@@ -115,7 +115,9 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
 }
 
 void TfmZVMain::MenuFrame() {
+  const uint32_t saves = Menu->Saves;
   Menu->HandleKeys();
+  if (Menu->Saves != saves) ShowNote("Game saved");
   bool draw = true;
   switch (Menu->MenuState) {
     case msNewGame:
@@ -209,10 +211,12 @@ void TfmZVMain::FormKeyDown(uint8_t vk) {
       case vkF7:
         SoundWanted = !Game->SoundOn;
         Game->SetSound(SoundWanted);
+        ShowNote(Game->SoundOn ? "Sound on" : SoundWanted ? "No sound device" : "Sound off");
         if (SettingChanged) SettingChanged(TKeptSetting::Sound);
         break;
       case vkF8:
         ToggleFullScreen();
+        ShowNote(dxd.FullScreen ? "Full screen" : "Window");
         if (SettingChanged) SettingChanged(TKeptSetting::FullScreen);
         break;
       case vkF9:
@@ -269,6 +273,9 @@ void TfmZVMain::ToggleFullScreen() {
 void TfmZVMain::NextScaleMode() {
   dxd.Scale = zv::NextScaleMode(dxd.Scale);
   if (DisplayDoor) DisplayDoor->SetScaleMode(dxd.Scale);
+  ShowNote(dxd.Scale == TScaleMode::Integer ? "Scaling: integer"
+           : dxd.Scale == TScaleMode::Fit   ? "Scaling: fit"
+                                            : "Scaling: stretch");
   if (SettingChanged) SettingChanged(TKeptSetting::Scale);
 }
 
