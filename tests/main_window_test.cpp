@@ -218,6 +218,28 @@ TEST_F(MainWindowTest, TheExitLeadsToTheSummaryOrOnTheLastLevelToVictory) {
   }
 }
 
+// The Controls page shows today's keys; a player with keys of his own sees those listed
+// over it, drawn by the main window (the page's own drawing is unchanged).
+TEST_F(MainWindowTest, TheControlsPageShowsTheKeysInForce) {
+  constexpr uint16_t kPlate = Rgb565(28, 24, 36);
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "own keys" : "today's keys");
+    TMainWindowServices s;
+    s.Sound = &Sound;
+    s.Paths = {Data.Path(), Home.Path()};
+    if (own) s.Bindings.Keys[acFire] = {"F"};
+    Main = std::make_unique<TfmZVMain>(s);
+    Main->Menu->SetMenuState(msHelp1);
+    TDrawRecorder log;
+    Main->dxd.Surface.SetDrawLog(&log);
+    Frame();
+    Main->dxd.Surface.SetDrawLog(nullptr);
+    EXPECT_EQ(log.Ops.size(), 1u);  // the page, and nothing else through the image lists
+    EXPECT_EQ(Main->dxd.Surface.Pixel(60, 262) == kPlate, own);
+    EXPECT_TRUE(Main->Errors().empty());
+  }
+}
+
 // F2 on the level summary saves with a sound and leaves the summary as it is: the note
 // is what tells the player; a save that fails tells its error instead.
 TEST_F(MainWindowTest, SavingFromTheSummaryShowsANote) {

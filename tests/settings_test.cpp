@@ -185,6 +185,16 @@ TEST(KeyBindingsTest, DefaultsAreTodaysKeys) {
   EXPECT_EQ(t.MoveKeys[3], (std::vector<uint8_t>{vkRight, VkLetter('L'), vkNumpad6}));
 }
 
+TEST(KeyBindingsTest, NamesAreShownAsSdlSpellsThem) {
+  EXPECT_EQ(sdl::CanonicalNames(TBindings::Defaults()), TBindings::Defaults());
+  TBindings b = TBindings::Defaults();
+  b.Keys[acFire] = {"left alt", "keypad 5", "Nonsense"};
+  b.Pad[acFire] = {"A"};
+  const TBindings c = sdl::CanonicalNames(b);
+  EXPECT_EQ(c.Keys[acFire], (std::vector<std::string>{"Left Alt", "Keypad 5", "Nonsense"}));
+  EXPECT_EQ(c.Pad[acFire], (std::vector<std::string>{"a"}));
+}
+
 TEST(KeyBindingsTest, OnlyTheKeysInForceAct) {
   TBindings b = TBindings::Defaults();
   b.Keys[acFire] = {"F"};

@@ -29,6 +29,7 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
     s.Shell = services.Shell;
     s.Paths = paths;
     s.SoundOn = settings.Settings().Sound;
+    s.Bindings = zv::sdl::CanonicalNames(settings.Settings().Bindings);
     s.SettingChanged = [this](zv::TKeptSetting k) { Keep(k); };
     Main = std::make_unique<zv::TfmZVMain>(s);
     Main->dxd.Display = services.Display;

@@ -15,6 +15,7 @@ namespace zv {
 TfmZVMain::TfmZVMain(const TMainWindowServices& services)
     : wl(services.Sound), dxs(services.Sound), DisplayDoor(services.Display), ShellDoor(services.Shell),
       Paths(services.Paths), SettingChanged(services.SettingChanged) {
+  Keys = services.Bindings;
   SoundWanted = services.SoundOn;
   // The pictures and sounds stored in the program.
   ilS.Assign(LoadLevelPictures());
@@ -109,6 +110,7 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
     ReportError(e.what());
     return;
   }
+  if (Mode == 1 && Menu->MenuState == msHelp1 && Keys != TBindings::Defaults()) DrawKeysInForce();
   if (Modal) Modal->Draw(dxd.Surface);
   Notes.DrawAndTick(dxd.Surface);
   dxd.Surface.Flip();
@@ -248,6 +250,36 @@ void TfmZVMain::ShowNote(const std::string& text) {
   if (const std::string problem = Notes.Show(text); !problem.empty() && !NoteFontReported) {
     NoteFontReported = true;
     ReportError(problem);
+  }
+}
+
+void TfmZVMain::DrawKeysInForce() {
+  if (KeyLines.empty()) {
+    std::string error;
+    KeyLines.push_back(PanelLine("Your keys", true, &error));
+    for (int a = 0; a < acCount; ++a) {
+      const auto action = static_cast<TAction>(a);
+      const auto& keys = Keys.Keys[static_cast<size_t>(a)];
+      const auto& pad = Keys.Pad[static_cast<size_t>(a)];
+      std::string which = keys.empty() ? "no key" : JoinNames(keys);
+      if (!pad.empty()) which += "   pad: " + JoinNames(pad);
+      KeyLines.push_back(PanelLine(ActionInfo(action).Label, false, &error));
+      KeyLines.push_back(PanelLine(which, false, &error));
+    }
+    if (!error.empty() && !NoteFontReported) {
+      NoteFontReported = true;
+      ReportError(error);
+    }
+  }
+  // Over the page's two columns, which list today's keys; the title and the footer
+  // of the page stay in sight.
+  constexpr int32_t kLeft = 28, kTop = 76, kRight = 612, kBottom = 426, kKeysX = 300, kRow = 20;
+  const TRect clip = DrawPlate(dxd.Surface, kLeft, kTop, kRight, kBottom);
+  DrawPanelText(dxd.Surface, KeyLines[0], (kLeft + kRight) / 2 - KeyLines[0].Advance / 2, kTop + 8, true, clip);
+  int32_t y = kTop + 36;
+  for (size_t i = 1; i + 1 < KeyLines.size(); i += 2, y += kRow) {
+    DrawPanelText(dxd.Surface, KeyLines[i], kKeysX - 16 - KeyLines[i].Advance, y, false, clip);
+    DrawPanelText(dxd.Surface, KeyLines[i + 1], kKeysX, y, true, clip);
   }
 }
 
