@@ -103,6 +103,9 @@ TEST(SettingsTest, AKeyTheFileBindsTwiceKeepsItsFirstAction) {
   EXPECT_NE(f.Problems()[1].find("line 4: 'sound' is set on an earlier line"), std::string::npos);
   EXPECT_EQ(f.Settings().Bindings.Keys[acBomb], TBindings::Defaults().Keys[acBomb]);
   EXPECT_TRUE(f.Settings().Sound);
+  EXPECT_EQ(f.ProblemNote(), "zelvorn.conf: lines 2, 4 ignored");
+  f.Parse("sound = on\n");
+  EXPECT_EQ(f.ProblemNote(), "");
 }
 
 TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndAChangeWritesAWholeCommentedFile) {
