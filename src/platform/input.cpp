@@ -15,9 +15,6 @@ constexpr TAssignment kAssignments[] = {
     {isDown, {VkLetter('J'), vkDown, vkNumpad2}},
     {isLeft, {VkLetter('H'), vkLeft, vkNumpad4}},
     {isRight, {VkLetter('L'), vkRight, vkNumpad6}},
-    {isButton1, {VkLetter('Z'), vkSpace, 0}},
-    {isButton2, {VkLetter('X'), vkReturn, 0}},
-    {isButton9, {vkF2, 0, 0}},
 };
 }  // namespace
 

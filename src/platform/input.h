@@ -9,7 +9,9 @@
 
 namespace zv {
 
-enum TInputState : uint8_t { isUp, isDown, isLeft, isRight, isButton1, isButton2, isButton9, isCount };
+// The direction states; the buttons are read as keys (Space, Alt, Ctrl, Enter, F2), and
+// the pad's buttons arrive as those keys.
+enum TInputState : uint8_t { isUp, isDown, isLeft, isRight, isCount };
 
 class TInput {
  public:
