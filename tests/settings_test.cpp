@@ -103,6 +103,9 @@ TEST(SettingsTest, AKeyTheFileBindsTwiceKeepsItsFirstAction) {
   EXPECT_NE(f.Problems()[1].find("line 4: 'sound' is set on an earlier line"), std::string::npos);
   EXPECT_EQ(f.Settings().Bindings.Keys[acBomb], TBindings::Defaults().Keys[acBomb]);
   EXPECT_TRUE(f.Settings().Sound);
+  EXPECT_EQ(f.ProblemNote(), "zelvorn.conf: lines 2, 4 ignored");
+  f.Parse("sound = on\n");
+  EXPECT_EQ(f.ProblemNote(), "");
 }
 
 TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndAChangeWritesAWholeCommentedFile) {
@@ -183,6 +186,16 @@ TEST(KeyBindingsTest, DefaultsAreTodaysKeys) {
     EXPECT_EQ(t.VkOfButton[static_cast<size_t>(b)], sdl::VirtualKeyFromPadButton(b)) << b;
   EXPECT_EQ(t.MoveKeys[0], (std::vector<uint8_t>{vkUp, VkLetter('K'), vkNumpad8}));
   EXPECT_EQ(t.MoveKeys[3], (std::vector<uint8_t>{vkRight, VkLetter('L'), vkNumpad6}));
+}
+
+TEST(KeyBindingsTest, NamesAreShownAsSdlSpellsThem) {
+  EXPECT_EQ(sdl::CanonicalNames(TBindings::Defaults()), TBindings::Defaults());
+  TBindings b = TBindings::Defaults();
+  b.Keys[acFire] = {"left alt", "keypad 5", "Nonsense"};
+  b.Pad[acFire] = {"A"};
+  const TBindings c = sdl::CanonicalNames(b);
+  EXPECT_EQ(c.Keys[acFire], (std::vector<std::string>{"Left Alt", "Keypad 5", "Nonsense"}));
+  EXPECT_EQ(c.Pad[acFire], (std::vector<std::string>{"a"}));
 }
 
 TEST(KeyBindingsTest, OnlyTheKeysInForceAct) {

@@ -29,10 +29,13 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
     s.Shell = services.Shell;
     s.Paths = paths;
     s.SoundOn = settings.Settings().Sound;
+    s.Bindings = zv::sdl::CanonicalNames(settings.Settings().Bindings);
     s.SettingChanged = [this](zv::TKeptSetting k) { Keep(k); };
     Main = std::make_unique<zv::TfmZVMain>(s);
     Main->dxd.Display = services.Display;
     Main->dxd.Surface.SetPresenter(services.Presenter);
+    // The details went to the terminal; the screen says that something was ignored.
+    if (const std::string note = settings.ProblemNote(); !note.empty()) Main->ShowNote(note);
   }
 
   void KeyDown(uint8_t vk) override { Main->FormKeyDown(vk); }

@@ -12,6 +12,7 @@
 #include "menu/menu.h"
 #include "app/notes.h"
 #include "menu/score.h"
+#include "platform/bindings.h"
 #include "platform/dxdraw.h"
 #include "platform/image_list.h"
 #include "platform/input.h"
@@ -30,6 +31,8 @@ struct TMainWindowServices {
   TShell* Shell = nullptr;
   TGamePaths Paths;
   bool SoundOn = true;  // the player's sound setting at start
+  // The keys and pad buttons in force, by the names the help should show.
+  TBindings Bindings = TBindings::Defaults();
   // Told after F7, F8 or F9 changed a kept setting (the program writes its settings file).
   std::function<void(TKeptSetting)> SettingChanged;
 };
@@ -103,6 +106,11 @@ class TfmZVMain {
   TGamePaths Paths;
   TNotes Notes;
   bool NoteFontReported = false;
+  // The Controls help page shows today's keys; when the player has keys of his own,
+  // they are listed over it.
+  void DrawKeysInForce();
+  TBindings Keys;
+  std::vector<TTextMask> KeyLines;  // title, then what and which keys for each action; rendered on first use
   std::function<void(TKeptSetting)> SettingChanged;
   bool Closing = false;
   bool IsActive = true;

@@ -114,6 +114,7 @@ TSettingsFile::TSettingsFile(std::string path, TKeyNames names) : FilePath(std::
 void TSettingsFile::Load() {
   Lines.clear();
   ProblemList.clear();
+  BadLines.clear();
   Current = TSettings{};
   FromFile = false;
   if (FilePath.empty() || !FileExists(FilePath)) return;
@@ -129,13 +130,23 @@ void TSettingsFile::Load() {
   }
 }
 
+std::string TSettingsFile::ProblemNote() const {
+  if (BadLines.empty()) return ProblemList.empty() ? "" : "zelvorn.conf could not be read";
+  std::string note = std::string("zelvorn.conf: line") + (BadLines.size() > 1 ? "s " : " ");
+  for (size_t i = 0; i < BadLines.size() && i < 4; ++i) note += (i ? ", " : "") + std::to_string(BadLines[i]);
+  if (BadLines.size() > 4) note += "...";
+  return note + " ignored";
+}
+
 void TSettingsFile::Problem(size_t lineNo, const std::string& what) {
+  BadLines.push_back(lineNo);
   ProblemList.push_back(FilePath + " line " + std::to_string(lineNo) + ": " + what + "; the line is ignored");
 }
 
 void TSettingsFile::Parse(const std::string& text) {
   Lines.clear();
   ProblemList.clear();
+  BadLines.clear();
   Current = TSettings{};
   FromFile = true;
   // Which actions the file binds itself: a key the file gives an action is taken
@@ -270,6 +281,7 @@ std::string TSettingsFile::Set(const std::string& name, const std::string& value
     // No file yet: the whole commented file, with this value already in it.
     Parse(TemplateText(Current));
     ProblemList.clear();
+    BadLines.clear();
   }
   const std::string text = name + " = " + value;
   auto it = std::find_if(Lines.begin(), Lines.end(), [&](const TLine& l) { return l.Name == name; });

@@ -50,6 +50,9 @@ class TSettingsFile {
 
   const TSettings& Settings() const { return Current; }
   const std::vector<std::string>& Problems() const { return ProblemList; }
+  // A short line for the screen naming the lines ignored ("zelvorn.conf: line 6
+  // ignored"); "" when none was.
+  std::string ProblemNote() const;
   const std::string& Path() const { return FilePath; }
 
   // Changes a setting and writes the file when the value is new. Returns "" or the
@@ -76,6 +79,7 @@ class TSettingsFile {
   bool FromFile = false;  // the file existed (else a full, commented file is written)
   TSettings Current;
   std::vector<std::string> ProblemList;
+  std::vector<size_t> BadLines;
 };
 
 // Where the settings file is: beside the program for a portable game (homeDir, the

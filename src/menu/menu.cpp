@@ -143,6 +143,7 @@ void TzvMenu::HandleKeys() {
         CanResume = false;
       } else if (key == vkF2) {
         Game->SaveContinue();  // a failed write (TWriteError) is reported by the frame loop
+        ++Saves;
         Game->PlaySound(snIgnite);
       }
       break;

@@ -28,6 +28,9 @@ class TzvMenu {
   int32_t KeyDelay = 0;
   bool CanResume = false;
   int32_t Counter = 0;
+  // Continue files written with F2 from the level summary, so that the main window can
+  // tell the player the game was saved (the summary itself does not change).
+  uint32_t Saves = 0;
 
   void SetMenuState(TMenuState state);
   void HandleKeys();

@@ -110,7 +110,8 @@ void TEventPump::KeyChanged(int scancode, bool down, bool repeat) {
     }
     Swallowed[s] = false;
   }
-  if (down && vk == vkReturn && !ScanDown[s] && (ScanDown[SDL_SCANCODE_LALT] || ScanDown[SDL_SCANCODE_RALT])) {
+  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  if (down && enter && !ScanDown[s] && (ScanDown[SDL_SCANCODE_LALT] || ScanDown[SDL_SCANCODE_RALT])) {
     // Alt+Enter is the display switch of desktop games. Its Enter never reaches the key
     // table or the window (no menu choice, no name confirmed), and its Alt is let go
     // in the key table until pressed again, so holding it lays no further bombs.
@@ -118,7 +119,9 @@ void TEventPump::KeyChanged(int scancode, bool down, bool repeat) {
       Swallowed[k] = k == s || ScanDown[k];
       ScanDown[k] = false;
     }
-    Refresh(vkMenu);
+    // Whatever the player's keys make of Alt, it is let go.
+    Refresh(VkOf[SDL_SCANCODE_LALT]);
+    Refresh(VkOf[SDL_SCANCODE_RALT]);
     Target.KeyDown(vkF8);
     return;
   }

@@ -102,6 +102,21 @@ std::string ScancodeName(int scancode) {
   return SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
 }
 
+std::string PadButtonName(int button) {
+  const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+  return n ? n : "";
+}
+
+TBindings CanonicalNames(TBindings bindings) {
+  for (auto& list : bindings.Keys)
+    for (std::string& n : list)
+      if (const int s = ScancodeFromName(n); s > 0) n = ScancodeName(s);
+  for (auto& list : bindings.Pad)
+    for (std::string& n : list)
+      if (const int b = PadButtonFromName(n); b >= 0) n = PadButtonName(b);
+  return bindings;
+}
+
 TKeyTable ResolveBindings(const TBindings& bindings) {
   static_assert(kScancodes == SDL_NUM_SCANCODES && kPadButtons == SDL_CONTROLLER_BUTTON_MAX);
   TKeyTable t;

@@ -32,6 +32,10 @@ int PadButtonFromJoystickButton(int joystickButton);
 int ScancodeFromName(const std::string& name);
 int PadButtonFromName(const std::string& name);
 std::string ScancodeName(int scancode);
+std::string PadButtonName(int button);
+// The same bindings with every name spelt as SDL spells it ("left alt" as "Left Alt"),
+// for showing them; names SDL does not know are left as they are.
+TBindings CanonicalNames(TBindings bindings);
 
 constexpr int kScancodes = 512;    // SDL_NUM_SCANCODES
 constexpr int kPadButtons = 21;    // SDL_CONTROLLER_BUTTON_MAX
