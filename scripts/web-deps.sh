@@ -99,7 +99,8 @@ fetch "$ft_src" "$ft_ver"
 build="$cache/build-$key"
 rm -rf "$build" "$prefix"
 mkdir -p "$build" "$prefix/include" "$prefix/lib"
-opt=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF)
+opt=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=$ZELVORN_WASM_EMULATOR")
 
 log "building zlib $zlib_ver"
 # Debian's zlib source leaves out win32/, which zlib's CMake file names even for other

@@ -80,7 +80,7 @@ EM_JS(void, zv_js_open_url, (const char* url), {
 
 EM_JS(void, zv_js_watch_page, (), {
   window.addEventListener('pagehide', () => Module['_zv_web_page_hide']());
-  Module['zvStep'] = (n) => Module['_zv_web_step'](n);
+  Module['zvStep'] = (n, lag) => Module['_zv_web_step'](n, lag || 1);
   Module['zvState'] = () => {
     const p = Module['_zv_web_state']();
     return p ? UTF8ToString(p) : '';
@@ -462,12 +462,12 @@ EMSCRIPTEN_KEEPALIVE void zv_web_fullscreen_changed() {
 }
 EMSCRIPTEN_KEEPALIVE void zv_web_fullscreen_refused() { zv_web_fullscreen_changed(); }
 
-// Tests: with "?step" in the address frames run only here, n at a time, lag 1, so that
-// a run is frame for frame the runner's.
-EMSCRIPTEN_KEEPALIVE int zv_web_step(int n) {
+// Tests: with "?step" in the address frames run only here, n at a time with the given
+// lag count, so that a run is frame for frame the runner's.
+EMSCRIPTEN_KEEPALIVE int zv_web_step(int n, int lag) {
   zv::web::TLoop* l = zv::web::gLoop;
   if (!l || !l->Target) return 0;
-  for (int i = 0; i < n; ++i) l->Frame(1);
+  for (int i = 0; i < n; ++i) l->Frame(lag < 1 ? 1 : lag);
   l->Flush(false);
   return n;
 }
