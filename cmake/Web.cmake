@@ -80,6 +80,13 @@ target_compile_definitions(zelvorn-sim PRIVATE ZELVORN_SIM_DATA_DIR="${ZELVORN_D
 target_link_options(zelvorn-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
   -sWASM_ASYNC_COMPILATION=0 -sINITIAL_MEMORY=67108864)
 
+# --- the busy frame for node, set against the native one by scripts/web-bench.sh ---
+add_executable(zelvorn-busy-frame bench/busy_frame_main.cpp)
+target_link_libraries(zelvorn-busy-frame PRIVATE zelvorn_core)
+target_include_directories(zelvorn-busy-frame PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_options(zelvorn-busy-frame PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  -sWASM_ASYNC_COMPILATION=0 -sINITIAL_MEMORY=67108864)
+
 # --- tests: the golden replays under node, and the page in a real Chromium ---
 enable_testing()
 find_program(NODE_EXE NAMES node nodejs REQUIRED)
