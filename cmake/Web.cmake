@@ -55,11 +55,11 @@ add_executable(zelvorn src/app/web_main.cpp ${WEB_SOURCES})
 target_link_libraries(zelvorn PRIVATE zelvorn_core)
 set(font_args "")
 foreach(f LiberationSans-Regular LiberationSans-Bold LiberationSans-Italic)
-  list(APPEND font_args "--preload-file" "${ZELVORN_FONT_DIR}/${f}.ttf@${ZELVORN_FONT_DIR}/${f}.ttf")
+  list(APPEND font_args "SHELL:--preload-file ${ZELVORN_FONT_DIR}/${f}.ttf@${ZELVORN_FONT_DIR}/${f}.ttf")
 endforeach()
 target_link_options(zelvorn PRIVATE
-  --shell-file ${PAGE_DIR}/zelvorn.html
-  --preload-file ${ZELVORN_DATA_DIR}@/DATA
+  "SHELL:--shell-file ${PAGE_DIR}/zelvorn.html"
+  "SHELL:--preload-file ${ZELVORN_DATA_DIR}@/DATA"
   ${font_args}
   -sENVIRONMENT=web -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=[]")
