@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
-# Usage: scripts/deps.sh [run|test]
+# Usage: scripts/deps.sh [run|test|measure]   (measure: the difficulty measurement's plot)
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,9 @@ packages=(
 )
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev)
+fi
+if [ "${1:-run}" = measure ]; then
+  packages+=(python3 python3-cairo)
 fi
 
 missing=()
