@@ -25,6 +25,7 @@ constexpr TPlayerState kDirState[4] = {psUp, psDown, psLeft, psRight};
 constexpr int kReverse[4] = {1, 0, 3, 2};
 constexpr int32_t kWallCost = 14;    // two shots and the wait for the bricks to fall
 constexpr int32_t kShieldTrust = 45; // frames of shield left that still make the hero bold
+constexpr int32_t kPatience = 150;   // frames of waiting before a way through risk is taken
 
 int DirIndex(TPlayerState s) {
   for (int d = 0; d < 4; ++d)
@@ -140,6 +141,12 @@ void TPlanner::MarkMonster(const TGame& g, const TPlayerB& m) {
 void TPlanner::MarkDanger(const TGame& g, bool shielded) {
   std::fill(Danger.begin(), Danger.end(), uint8_t{kSafe});
   std::fill(Extra.begin(), Extra.end(), int16_t{0});
+  // Monsters first: what they mark lasts. Bombs and shots pass; Lasting keeps the
+  // danger without them, so a way they cross only for a while can be waited for.
+  if (!shielded)
+    for (const auto& m : g.Bad->List)
+      if (Seen(*m)) MarkMonster(g, *m);
+  Lasting = Danger;
   // Bombs: the cell and every arm, one cell further than the reach to be sure. A
   // showing blast is never entered; a fused one is only no place to be when it strikes.
   for (int i = 0; i < std::min<int>(g.Bomb->Count, TBomb::kSlots); ++i) {
@@ -168,11 +175,10 @@ void TPlanner::MarkDanger(const TGame& g, bool shielded) {
       Raise(r, c, k <= 2 ? kBlock : kRisk);
     }
   }
-  for (const auto& m : g.Bad->List)
-    if (Seen(*m)) MarkMonster(g, *m);
 }
 
-void TPlanner::Plan(const TGame& g, int32_t row, int32_t col, bool throughRisk) {
+void TPlanner::Plan(const TGame& g, int32_t row, int32_t col, bool throughRisk, bool ignorePassing) {
+  const std::vector<uint8_t>& danger = ignorePassing ? Lasting : Danger;
   std::fill(Cost.begin(), Cost.end(), -1);
   using TEntry = std::pair<int32_t, int32_t>;  // cost, cell
   std::priority_queue<TEntry, std::vector<TEntry>, std::greater<>> open;
@@ -204,7 +210,8 @@ void TPlanner::Plan(const TGame& g, int32_t row, int32_t col, bool throughRisk) 
       } else if (!Walkable(g, nr, nc)) {
         continue;
       }
-      if (Danger[n] == kBlock || (Danger[n] == kRisk && !throughRisk)) continue;
+      if (danger[n] == kBlock || (danger[n] == kRisk && !throughRisk)) continue;
+      if (danger[n] == kRisk) step += 20;
       const int32_t next = cost + step;
       if (Cost[n] >= 0 && Cost[n] <= next) continue;
       Cost[n] = next;
@@ -346,8 +353,27 @@ TReplayFrame TPlanner::Decide(const TfmZVMain& main, TReplayFrame f) {
     }
   }
 
-  Plan(g, row, col, false);
+  // After waiting long enough, a way through risk (a sentry's line, a shot-proof
+  // monster's reach) is taken rather than none: the wait would never end.
+  Plan(g, row, col, Stuck > kPatience, true);
+  const int32_t waitFor = ChooseTarget(g, row, col);
+  const int32_t waitCost = waitFor >= 0 ? Cost[static_cast<size_t>(waitFor)] : -1;
+  const uint8_t waitStep = waitFor >= 0 ? First[static_cast<size_t>(waitFor)] : uint8_t{0};
+  Plan(g, row, col, Stuck > kPatience, false);
   Target = ChooseTarget(g, row, col);
+  if (waitFor >= 0 && (Target < 0 || waitCost * 3 / 2 + 12 < Cost[static_cast<size_t>(Target)])) {
+    // A bomb or shots cross the short way only for a while: walk up to them and wait
+    // rather than take the long way round.
+    const int d = __builtin_ctz(waitStep);
+    const int32_t nr = row + kDRow[d], nc = col + kDCol[d];
+    if (Walkable(g, nr, nc) && Danger[static_cast<size_t>(Index(nr, nc))] == kSafe) {
+      LastStep = waitStep;
+      f.Keys |= waitStep;
+    } else {
+      f.Keys |= rkHold;
+    }
+    return f;
+  }
   if (Target < 0) {
     // Nothing reachable without risk: wait where we are while it is safe (a guard
     // walks on, a bomb goes off), and after a long wait try a random safe way.
@@ -373,7 +399,12 @@ TReplayFrame TPlanner::Decide(const TfmZVMain& main, TReplayFrame f) {
     f.Keys |= rkHold;
     return f;
   }
-  Stuck = 0;
+  if (Stuck > kPatience) {
+    // On a risky way: keep to it for a while, then look for a safe one again.
+    if (++Stuck > kPatience + 240) Stuck = 0;
+  } else {
+    Stuck = 0;
+  }
   uint8_t step = First[static_cast<size_t>(Target)];
   if (Rng.Percent(static_cast<uint32_t>(Slips))) {
     // A slip: another open way than the planned one, for a cell.

@@ -37,7 +37,9 @@ class TPlanner : public TInputSource {
   void Raise(int32_t row, int32_t col, uint8_t level);
   // Cheapest ways from the hero's cell over safe cells (breakable walls cost extra);
   // fills Cost and First.
-  void Plan(const TGame& g, int32_t row, int32_t col, bool throughRisk);
+  // With ignorePassing, bombs and shots are left out: the way there will be once
+  // they are gone.
+  void Plan(const TGame& g, int32_t row, int32_t col, bool throughRisk, bool ignorePassing = false);
   int32_t ChooseTarget(const TGame& g, int32_t row, int32_t col) const;
   // First step towards the nearest safe cell, or 0.
   uint8_t FleeStep(const TGame& g, int32_t row, int32_t col);
@@ -48,6 +50,7 @@ class TPlanner : public TInputSource {
   uint64_t Seed;
   TSplitMix Rng;
   std::vector<uint8_t> Danger;  // per cell: kSafe, kRisk or kBlock
+  std::vector<uint8_t> Lasting; // the same from monsters alone
   std::vector<int16_t> Extra;   // per cell: added cost of walking through (near monsters, shooters' lines)
   std::vector<int32_t> Cost;    // per cell, -1 unreached
   std::vector<uint8_t> First;   // per cell, the first step's key bit from the hero
