@@ -5,8 +5,10 @@
 // program (over SDL) and the headless runner.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "assets/embedded.h"
 #include "game/game.h"
 #include "menu/menu.h"
 #include "menu/score.h"
@@ -24,6 +26,9 @@ struct TMainWindowServices {
   TSoundDevice* Sound = nullptr;
   TShell* Shell = nullptr;
   TGamePaths Paths;
+  // The DATA packs' sizes and checksums as the build wrote them (BuiltDataFiles()),
+  // checked at start; empty: only presence and headers (tests bring packs of their own).
+  std::span<const TDataFileSum> DataSums;
 };
 
 class TfmZVMain {
@@ -86,6 +91,7 @@ class TfmZVMain {
   TDisplay* DisplayDoor;
   TShell* ShellDoor;
   TGamePaths Paths;
+  std::span<const TDataFileSum> DataSums;
   bool Closing = false;
   bool IsActive = true;
   std::vector<std::string> ErrorLog;
