@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "game/level_writer.h"
+#include "game/monster_kinds.h"
 #include "game_fixture.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -45,8 +46,8 @@ class GameTest : public ::testing::Test {
   TLevelBuilder Sample(int32_t n) {
     TLevelBuilder b(n);
     b.Entrance(12, 20).Exit(80, 100).Item(13, 20, itKey).Item(50, 60, itKey).Item(99, 139, itKey);
-    b.Monster(MakeMonster(0, 14, 22, MakeBehaviour({1, 10, 0, 2, 0})));
-    b.Monster(MakeMonster(5, 30, 30, {}, {}, MakeBehaviour({0, 120, 0, 2, 60})));
+    b.Monster(MakeMonster(mcRoller, 14, 22, MakeBehaviour({1, 10, 0, 2, 0})));
+    b.Monster(MakeMonster(mcBombLayer, 30, 30, {}, {}, MakeBehaviour({0, 120, 0, 2, 60})));
     return b;
   }
   void Install(const TLevelBuilder& b) { b.Write(F.Game->LevelFileName(b.Number())); }
@@ -140,9 +141,9 @@ TEST_F(GameTest, ADamagedLevelIsRefusedAndNothingChanges) {
     return Deflate(p, 9);
   };
   TLevelBuilder outside = Sample(2);
-  outside.Monster(MakeMonster(1, 101, 3));
+  outside.Monster(MakeMonster(mcShooter, 101, 3));
   TLevelBuilder cluster = Sample(2);
-  cluster.Monster(MakeMonster(2, 20, 20, {}, MakeBehaviour({}, 0, {0, 0, 0, 17, 30})));
+  cluster.Monster(MakeMonster(mcCluster, 20, 20, {}, MakeBehaviour({}, 0, {0, 0, 0, 17, 30})));
   std::vector<uint8_t> trailing = good;
   trailing.push_back(0);
   std::vector<uint8_t> garbage(100, 0x55);

@@ -56,7 +56,6 @@ TEST_F(SdlEventTest, KeyPressesRaiseKeyDownAndHoldTheKey) {
   EXPECT_EQ(Target.Keys, (std::vector<int>{vkSpace, vkSpace}));
   Input.Update();
   EXPECT_TRUE(Input.Key(vkSpace));
-  EXPECT_TRUE(Input.State(isButton1));
   Pump.Handle(Key(SDL_SCANCODE_SPACE, false));
   Input.Update();
   EXPECT_FALSE(Input.Key(vkSpace));

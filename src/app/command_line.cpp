@@ -21,10 +21,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       help = true;
     else if (a == "--version" || a == "-V")
       version = true;
-    else if (a == "--windowed")
-      cl.Windowed = true;
-    else if (a == "--fullscreen")
-      cl.Windowed = false;
+    else if (a == "--windowed" || a == "--fullscreen") {
+      cl.Windowed = a == "--windowed";
+      cl.DisplayGiven = true;
+    }
     else {
       cl.Action = TCommandAction::Error;
       cl.Error = (!a.empty() && a[0] == '-' ? "unknown option '" : "unexpected argument '") + a + "'";

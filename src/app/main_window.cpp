@@ -14,7 +14,8 @@ namespace zv {
 
 TfmZVMain::TfmZVMain(const TMainWindowServices& services)
     : wl(services.Sound), dxs(services.Sound), DisplayDoor(services.Display), ShellDoor(services.Shell),
-      Paths(services.Paths), DataSums(services.DataSums) {
+      Paths(services.Paths), DataSums(services.DataSums), SettingChanged(services.SettingChanged) {
+  SoundWanted = services.SoundOn;
   // The pictures and sounds stored in the program.
   ilS.Assign(LoadLevelPictures());
   ilP.Assign(LoadActorPictures());
@@ -34,6 +35,8 @@ TfmZVMain::~TfmZVMain() { FormDestroy(); }
 void TfmZVMain::FormCreate() {
   if (DisplayDoor) DisplayDoor->SetCursorVisible(false);
   Game = std::make_unique<TGame>(ComponentsOf(*this, dxs), Paths);
+  if (!SoundWanted) Game->SetSound(false);  // the player's setting
+  if (DisplayDoor) dxd.Scale = DisplayDoor->ScaleMode();
   // Named at once when missing or damaged; each pack is decoded when first used.
   CheckDataFolder(Game->DataDir, Game->LevelFileName(1), DataSums);
   Game->NewGame();
@@ -94,6 +97,7 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
     return;
   }
   if (Modal) Modal->Draw(dxd.Surface);
+  Notes.DrawAndTick(dxd.Surface);
   dxd.Surface.Flip();
 }
 
@@ -190,10 +194,16 @@ void TfmZVMain::FormKeyDown(uint8_t vk) {
         Menu->CanResume = false;
         break;
       case vkF7:
-        Game->SetSound(!Game->SoundOn);
+        SoundWanted = !Game->SoundOn;
+        Game->SetSound(SoundWanted);
+        if (SettingChanged) SettingChanged(TKeptSetting::Sound);
         break;
       case vkF8:
         ToggleFullScreen();
+        if (SettingChanged) SettingChanged(TKeptSetting::FullScreen);
+        break;
+      case vkF9:
+        NextScaleMode();
         break;
       default:
         break;
@@ -215,6 +225,15 @@ void TfmZVMain::FocusChanged(bool active) {
   if (Modal) ModalEvent([](TModalWindow& w) { w.FormDeactivate(); });
 }
 
+void TfmZVMain::ShowNote(const std::string& text) {
+  // Without a font the note still runs its time (the runner reports it); the player
+  // is told once why no text shows.
+  if (const std::string problem = Notes.Show(text); !problem.empty() && !NoteFontReported) {
+    NoteFontReported = true;
+    ReportError(problem);
+  }
+}
+
 void TfmZVMain::ToggleFullScreen() {
   dxd.Finalize();
   if (dxd.FullScreen) {
@@ -232,6 +251,12 @@ void TfmZVMain::ToggleFullScreen() {
     dxd.FullScreen = true;
   }
   dxd.Initialize();
+}
+
+void TfmZVMain::NextScaleMode() {
+  dxd.Scale = zv::NextScaleMode(dxd.Scale);
+  if (DisplayDoor) DisplayDoor->SetScaleMode(dxd.Scale);
+  if (SettingChanged) SettingChanged(TKeptSetting::Scale);
 }
 
 void TfmZVMain::ShowTop10() {

@@ -4,6 +4,7 @@
 // menu and play mode and handles the global keys. The same class serves the real
 // program (over SDL) and the headless runner.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "assets/embedded.h"
 #include "game/game.h"
 #include "menu/menu.h"
+#include "app/notes.h"
 #include "menu/score.h"
 #include "platform/dxdraw.h"
 #include "platform/image_list.h"
@@ -21,6 +23,9 @@
 
 namespace zv {
 
+// The settings the player changes with a key and that are kept between runs.
+enum class TKeptSetting : uint8_t { Sound, FullScreen, Scale };
+
 struct TMainWindowServices {
   TDisplay* Display = nullptr;  // none in the runner
   TSoundDevice* Sound = nullptr;
@@ -29,6 +34,9 @@ struct TMainWindowServices {
   // The DATA packs' sizes and checksums as the build wrote them (BuiltDataFiles()),
   // checked at start; empty: only presence and headers (tests bring packs of their own).
   std::span<const TDataFileSum> DataSums;
+  bool SoundOn = true;  // the player's sound setting at start
+  // Told after F7, F8 or F9 changed a kept setting (the program writes its settings file).
+  std::function<void(TKeptSetting)> SettingChanged;
 };
 
 class TfmZVMain {
@@ -59,6 +67,8 @@ class TfmZVMain {
   std::unique_ptr<TScore> ScoreTable;
   std::string PlayerName;
   std::unique_ptr<TModalWindow> Modal;  // the top-ten or name window while open
+  // Sound as the player last asked for it: on even while no device could be opened.
+  bool SoundWanted = true;
 
   // Events from the platform.
   void FormKeyDown(uint8_t vk);
@@ -67,6 +77,11 @@ class TfmZVMain {
   void dxtTimer(int32_t lagCount);
 
   void ToggleFullScreen();  // F8
+  // A short note over the screen for about two seconds; a new one replaces the old.
+  void ShowNote(const std::string& text);
+  // The note showing, empty when none.
+  const std::string& Note() const { return Notes.Text(); }
+  void NextScaleMode();     // F9
   void ShowTop10();
   void ShowNameEntry();
   // The platform's default error handler: shows the message and the program goes on.
@@ -92,6 +107,9 @@ class TfmZVMain {
   TShell* ShellDoor;
   TGamePaths Paths;
   std::span<const TDataFileSum> DataSums;
+  TNotes Notes;
+  bool NoteFontReported = false;
+  std::function<void(TKeptSetting)> SettingChanged;
   bool Closing = false;
   bool IsActive = true;
   std::vector<std::string> ErrorLog;

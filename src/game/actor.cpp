@@ -6,6 +6,7 @@
 #include "game/bombs.h"
 #include "game/game.h"
 #include "game/level.h"
+#include "game/playfield.h"
 #include "game/shield.h"
 #include "platform/image_list.h"
 
@@ -57,11 +58,9 @@ bool TPlayer::ScreenPos(int32_t& sx, int32_t& sy) const {
   if (!Visible) return false;
   const TCellRect& view = Game->Level->View;
   // The cell of the top-left corner decides whether the actor is on the shown screen.
-  const int32_t c = X / kCellSize;
-  const int32_t r = Y / kCellSize;
-  if (c < view.Left || c > view.Right || r < view.Top || r > view.Bottom) return false;
-  sx = X - (view.Left * kCellSize + 40);
-  sy = Y - (view.Top * kCellSize + 8);
+  if (!InView(view, CellOf(Y), CellOf(X))) return false;
+  sx = ScreenX(view, X);
+  sy = ScreenY(view, Y);
   return true;
 }
 
@@ -84,8 +83,8 @@ void TPlayer::Draw(int32_t /*lag*/) {
 }
 
 float TPlayer::Distance(int32_t px, int32_t py) const {
-  const int32_t dx = X + 24 - px;
-  const int32_t dy = Y + 24 - py;
+  const int32_t dx = X + kHalfCell - px;
+  const int32_t dy = Y + kHalfCell - py;
   // The sum is a 32-bit integer; computed unsigned so that a far point wraps instead
   // of overflowing.
   const auto sum = static_cast<int32_t>(static_cast<uint32_t>(dx) * static_cast<uint32_t>(dx) +

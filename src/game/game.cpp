@@ -12,6 +12,7 @@
 #include "game/hero.h"
 #include "game/level.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/image_list.h"
@@ -23,7 +24,6 @@ namespace zv {
 
 namespace {
 
-constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
 // Every level needs a number for the level after it, so the last 32-bit number is none.
 constexpr int32_t kLastLevelNo = INT32_MAX - 1;
 
@@ -140,8 +140,7 @@ bool TGame::LevelExists(int32_t n) const {
 }
 
 void TGame::EnterScreen() {
-  // The last row and column belong only to the last screen of their column and row.
-  Level->SetView(static_cast<uint8_t>(std::min(StartRow / 10, 9) * 10 + std::min(StartCol / 14, 9)));
+  Level->SetView(static_cast<uint8_t>(ScreenOfCell(StartRow, StartCol)));
   Hero->Reset();
   Hero->SetState(psAppear);
   Bad->Reveal();

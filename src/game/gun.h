@@ -1,7 +1,9 @@
 #pragma once
 // All shots in flight, the hero's and the monsters', in the order they were fired.
-#include <array>
 #include <cstdint>
+
+#include "game/slot_list.h"
+#include "game/types.h"
 
 namespace zv {
 
@@ -20,21 +22,29 @@ struct TShotRec {
   bool Hostile = false;
 };
 
-class TGun {
- public:
-  static constexpr int kSlots = 50;
-  static constexpr int kLimit = 49;
+template <class V>
+void VisitFields(const TShotRec& s, V&& v) {
+  v("X", s.X, TFieldUse::State);
+  v("Y", s.Y, TFieldUse::State);
+  v("DX", s.DX, TFieldUse::State);
+  v("DY", s.DY, TFieldUse::State);
+  v("Life", s.Life, TFieldUse::State);
+  v("Frame", s.Frame, TFieldUse::State);
+  v("Picture", s.Picture, TFieldUse::State);
+  v("Step", s.Step, TFieldUse::State);
+  v("Ending", s.Ending, TFieldUse::State);
+  v("Hostile", s.Hostile, TFieldUse::State);
+}
 
+class TGun : public TSlotList<TShotRec, 50> {
+ public:
   explicit TGun(TGame* game) : Game(game) {}
   TGame* Game;
-  uint16_t Count = 0;
-  std::array<TShotRec, kSlots> Items{};
 
   void Fire(int32_t x, int32_t y, int32_t dx, int32_t dy, int16_t life, int32_t power, int32_t spread,
             uint16_t picture, bool hostile);
   void Think(int32_t lag);
   void Draw();
-  void Delete(int32_t i);
 
  private:
   void AddShot(int32_t px, int32_t py, int32_t dx, int32_t dy);

@@ -6,7 +6,10 @@
 
 #include "assets/catalogue.h"
 #include "game/game.h"
+#include "game/monster_kinds.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/image_list.h"
 #include "platform/zstream.h"
@@ -18,12 +21,6 @@ namespace {
 // What every cell beyond the border reads as: a solid wall that nothing passes.
 constexpr TCell kOutsideCell{0, 0, 0, 0, 0, 0, wkSolid, 0, 0};
 
-// Largest level file read (checked again by ParseLevelFile for callers with the bytes).
-constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
-
-int32_t ReadI32(const uint8_t* p) {
-  return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 constexpr size_t Index(int32_t row, int32_t col) { return static_cast<size_t>(row) * kLevelCols + col; }
 
@@ -35,7 +32,7 @@ void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileNam
   if (data.size() > shape.MaxPayload())
     throw TDataError(fileName, "the data is longer than allowed");
   if (data.size() < 4) throw TDataError(fileName, "the level number is cut short");
-  level.Number = ReadI32(data.data());
+  level.Number = GetLeI32(data.data());
   if (data.size() < 4 + gridBytes)
     throw TDataError(fileName, "the grid is cut short (" + std::to_string(data.size() - 4) + " of " +
                                    std::to_string(gridBytes) + " bytes)");
@@ -43,7 +40,7 @@ void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileNam
   std::memcpy(level.Cells.data(), data.data() + 4, gridBytes);
   size_t pos = 4 + gridBytes;
   if (data.size() < pos + 2) throw TDataError(fileName, "the monster count is missing");
-  const uint32_t count = data[pos] | (data[pos + 1] << 8);
+  const uint32_t count = GetLe16(data.data() + pos);
   pos += 2;
   const size_t expected = pos + static_cast<size_t>(count) * sizeof(TMonsterRec);
   if (data.size() < expected)
@@ -54,11 +51,11 @@ void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileNam
   if (count) std::memcpy(level.Monsters.data(), data.data() + pos, static_cast<size_t>(count) * sizeof(TMonsterRec));
   for (uint32_t i = 0; i < count; ++i) {
     const TMonsterRec& m = level.Monsters[i];
-    if (static_cast<uint32_t>(m.Code) >= kMonsterCodes) continue;  // skipped at creation
+    if (!IsMonsterCode(m.Code)) continue;  // skipped at creation
     if (!shape.Contains(m.Row, m.Col))
       throw TDataError(fileName, "monster " + std::to_string(i) + " has its home cell (row " + std::to_string(m.Row) +
                                      ", column " + std::to_string(m.Col) + ") outside the grid");
-    if (m.Code == 2 && m.Shot.NearArg1 > kMaxClusterParts)
+    if (MonsterKind(m.Code).Class == mkCluster && m.Shot.NearArg1 > kMaxClusterParts)
       throw TDataError(fileName, "monster " + std::to_string(i) + " is a cluster of " + std::to_string(m.Shot.NearArg1) +
                                      " parts; at most 16 are possible");
   }
@@ -152,10 +149,8 @@ void TLevel::SetView(uint8_t screen) {
 void TLevel::Draw() {
   TImageList& ilS = *Game->ilS;
   TImageList& ilB = *Game->ilB;
-  // The view's first column shows only its right-most 8 pixels and its first row its
-  // lowest 40, so the 15 x 11 cells fill the 640 x 480 surface exactly.
-  auto sx = [&](int32_t c) { return (c - View.Left) * kCellSize - 40; };
-  auto sy = [&](int32_t r) { return (r - View.Top) * kCellSize - 8; };
+  auto sx = [&](int32_t c) { return CellScreenX(View, c); };
+  auto sy = [&](int32_t r) { return CellScreenY(View, r); };
 
   for (int32_t r = View.Top; r <= View.Bottom; ++r)
     for (int32_t c = View.Left; c <= View.Right; ++c) {

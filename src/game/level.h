@@ -50,6 +50,8 @@ void ParseLevelPayload(std::span<const uint8_t> payload, const std::string& file
 // Upper bound of a level file's decompressed size (header, grid, count, 65535 records).
 constexpr size_t kMaxLevelPayload = TGridShape{}.MaxPayload();
 static_assert(kMaxLevelPayload == 4 + kGridBytes + 2 + 65535u * sizeof(TMonsterRec));
+// Largest level file anything reads: the game, the level tool, the replays.
+constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
 
 // Reads level files with ParseLevelFile's checks into memory kept from one read to the
 // next: a game loads many levels, and each load then writes into memory already in use

@@ -75,6 +75,18 @@ struct TClusterPart {
   int8_t Step = 0;
 };
 
+template <class V>
+void VisitFields(const TClusterPart& p, V&& v) {
+  v("OffX", p.OffX, TFieldUse::State);
+  v("OffY", p.OffY, TFieldUse::State);
+  v("VelX", p.VelX, TFieldUse::State);
+  v("VelY", p.VelY, TFieldUse::State);
+  v("Life", p.Life, TFieldUse::State);
+  v("Frame", p.Frame, TFieldUse::State);
+  v("Picture", p.Picture, TFieldUse::State);
+  v("Step", p.Step, TFieldUse::State);
+}
+
 // Cluster: a swarm of parts that bursts into hostile shots.
 class TPlayerB2 : public TPlayerB {
  public:

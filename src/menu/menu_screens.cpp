@@ -1,5 +1,6 @@
 // The drawing half of the menu: main and help menus, help pages, the intro and the
 // two summaries, all from the ilM and ilM1 image lists.
+#include <climits>
 #include <cstdint>
 
 #include "assets/catalogue.h"
@@ -58,128 +59,124 @@ void TzvMenu::DrawMenu() {
   }
 }
 
-// Page is the step, Counter its counter. Each step: the "before" counter change, the
-// drawing, the "after" change, then the end test, whose action runs in the same frame.
+namespace {
+
+// What an intro step shows: the two title lines on black, the four story pictures
+// (alternately in ilM and ilM1) held or sliding in over the one before, then the
+// main menu's background rising. `c` is the step's counter after its "before" change.
+struct TIntroCanvas {
+  TSurface& Surface;
+  TImageList& M;
+  TImageList& M1;
+  int32_t C;
+};
+constexpr TRect kTitle1Rect{15, 135, 624, 204};
+constexpr TRect kTitle2Rect{250, 220, 389, 269};
+
+void Title1FadesIn(const TIntroCanvas& v) {
+  v.Surface.FillBlack();
+  v.M1.DrawAlpha(kTitle1, 0, kTitle1Rect, v.C);
+}
+void Title2FadesIn(const TIntroCanvas& v) {
+  v.Surface.FillBlack();
+  v.M1.Draw(kTitle1, 0, kTitle1Rect.Left, kTitle1Rect.Top);
+  v.M1.DrawAlpha(kTitle2, 0, kTitle2Rect, v.C);
+}
+void MRisesOverTitles(const TIntroCanvas& v) {
+  v.Surface.FillBlack();
+  v.M1.Draw(kTitle1, 0, kTitle1Rect.Left, kTitle1Rect.Top);
+  v.M1.Draw(kTitle2, 0, kTitle2Rect.Left, kTitle2Rect.Top);
+  v.M.Draw(0, 0, 0, v.C);
+}
+void HoldM(const TIntroCanvas& v) { v.M.Draw(0, 0, 0, 0); }
+void HoldM1(const TIntroCanvas& v) { v.M1.Draw(0, 0, 0, 0); }
+void M1SlidesFromRight(const TIntroCanvas& v) {
+  v.M.Draw(0, 0, 0, 0);
+  v.M1.Draw(0, 0, v.C, 0);
+}
+void MSlidesFromLeft(const TIntroCanvas& v) {
+  v.M1.Draw(0, 0, 0, 0);
+  v.M.Draw(0, 0, v.C, 0);
+}
+void M1DropsFromAbove(const TIntroCanvas& v) {
+  v.M.Draw(0, 0, 0, 0);
+  v.M1.Draw(0, 0, 0, v.C);
+}
+void MRises(const TIntroCanvas& v) { v.M.Draw(0, 0, 0, v.C); }
+void ShowNothing(const TIntroCanvas&) {}
+
+enum class TIntroEnd : uint8_t { Above250, AtOrBelow0, AtOrAbove0, AtExactly0, Always };
+enum class TIntroList : uint8_t { None, M, M1 };
+constexpr int32_t kKeepCounter = INT32_MIN;
+constexpr int32_t kToMainMenu = -1;
+
+struct TIntroStep {
+  int32_t Page;
+  int32_t Before;  // added to Counter before the drawing
+  void (*Show)(const TIntroCanvas&);
+  int32_t After;   // added after the drawing
+  TIntroEnd End;
+  // As the step ends: the pack loaded (into the list the next slide draws from),
+  // the next step's Counter and Page.
+  TIntroList Load;
+  const char* Pack;
+  int32_t NextCounter;
+  int32_t NextPage;
+};
+
 // The next picture is loaded at the end of the hold before its slide, so the slide's
 // first frame already shows it.
-void TzvMenu::DrawIntro() {
-  TImageList& m = *Game->ilM;
-  TImageList& m1 = *Game->ilM1;
-  TSurface& surface = Game->dxd->Surface;
-  const TRect title1{15, 135, 624, 204};
-  const TRect title2{250, 220, 389, 269};
-  switch (Page) {
-    case 0:
-      surface.FillBlack();
-      m1.DrawAlpha(kTitle1, 0, title1, Counter);
-      Counter += 5;
-      if (Counter > 250) {
-        Counter = 0;
-        Page = 1;
-      }
-      break;
-    case 1:
-      surface.FillBlack();
-      m1.Draw(kTitle1, 0, title1.Left, title1.Top);
-      m1.DrawAlpha(kTitle2, 0, title2, Counter);
-      Counter += 5;
-      if (Counter > 250) {
-        m.LoadFromFile(Game->DataDir + "i01.gp");
-        Counter = 480;
-        Page = 2;
-      }
-      break;
-    case 2:
-      Counter -= 4;
-      surface.FillBlack();
-      m1.Draw(kTitle1, 0, title1.Left, title1.Top);
-      m1.Draw(kTitle2, 0, title2.Left, title2.Top);
-      m.Draw(0, 0, 0, Counter);
-      if (Counter <= 0) {
-        Counter = 330;
-        Page = 3;
-      }
-      break;
-    case 3:
-      Counter -= 1;
-      m.Draw(0, 0, 0, 0);
-      if (Counter <= 0) {
-        m1.LoadFromFile(Game->DataDir + "i02.gp");
-        Counter = 640;
-        Page = 4;
-      }
-      break;
-    case 4:
-      Counter -= 4;
-      m.Draw(0, 0, 0, 0);
-      m1.Draw(0, 0, Counter, 0);
-      if (Counter <= 0) {
-        Counter = 330;
-        Page = 5;
-      }
-      break;
-    case 5:
-      Counter -= 1;
-      m1.Draw(0, 0, 0, 0);
-      if (Counter <= 0) {
-        m.LoadFromFile(Game->DataDir + "i03.gp");
-        Counter = -640;
-        Page = 6;
-      }
-      break;
-    case 6:
-      Counter += 4;
-      m1.Draw(0, 0, 0, 0);
-      m.Draw(0, 0, Counter, 0);
-      if (Counter >= 0) {
-        Counter = 330;
-        Page = 7;
-      }
-      break;
-    case 7:
-      Counter -= 1;
-      m.Draw(0, 0, 0, 0);
-      if (Counter <= 0) {
-        m1.LoadFromFile(Game->DataDir + "i04.gp");
-        Counter = -480;
-        Page = 8;
-      }
-      break;
-    case 8:
-      Counter += 4;
-      m.Draw(0, 0, 0, 0);
-      m1.Draw(0, 0, 0, Counter);
-      if (Counter >= 0) {
-        Counter = 330;
-        Page = 9;
-      }
-      break;
-    case 9:
-      Counter -= 1;
-      m1.Draw(0, 0, 0, 0);
-      if (Counter <= 0) Page = 50;
-      break;
-    case 50:
-      m.LoadFromFile(Game->DataDir + "m00.gp");
-      Counter = 480;
-      Page = 51;
-      break;
-    case 51:
-      Counter -= 4;
-      m.Draw(0, 0, 0, Counter);
-      if (Counter == 0) {
-        Counter = 60;
-        Page = 52;
-      }
-      break;
-    case 52:
-      Counter -= 1;
-      m.Draw(0, 0, 0, 0);
-      if (Counter <= 0) SetMenuState(msMain);
-      break;
-    default:
-      break;
+constexpr TIntroStep kIntroSteps[] = {
+    // clang-format off
+    {0,  0,  Title1FadesIn,     5, TIntroEnd::Above250,   TIntroList::None, nullptr,    0,            1},
+    {1,  0,  Title2FadesIn,     5, TIntroEnd::Above250,   TIntroList::M,    "i01.gp",   480,          2},
+    {2,  -4, MRisesOverTitles,  0, TIntroEnd::AtOrBelow0, TIntroList::None, nullptr,    330,          3},
+    {3,  -1, HoldM,             0, TIntroEnd::AtOrBelow0, TIntroList::M1,   "i02.gp",   640,          4},
+    {4,  -4, M1SlidesFromRight, 0, TIntroEnd::AtOrBelow0, TIntroList::None, nullptr,    330,          5},
+    {5,  -1, HoldM1,            0, TIntroEnd::AtOrBelow0, TIntroList::M,    "i03.gp",   -640,         6},
+    {6,  4,  MSlidesFromLeft,   0, TIntroEnd::AtOrAbove0, TIntroList::None, nullptr,    330,          7},
+    {7,  -1, HoldM,             0, TIntroEnd::AtOrBelow0, TIntroList::M1,   "i04.gp",   -480,         8},
+    {8,  4,  M1DropsFromAbove,  0, TIntroEnd::AtOrAbove0, TIntroList::None, nullptr,    330,          9},
+    {9,  -1, HoldM1,            0, TIntroEnd::AtOrBelow0, TIntroList::None, nullptr,    kKeepCounter, 50},
+    {50, 0,  ShowNothing,       0, TIntroEnd::Always,     TIntroList::M,    "m00.gp",   480,          51},
+    {51, -4, MRises,            0, TIntroEnd::AtExactly0, TIntroList::None, nullptr,    60,           52},
+    {52, -1, HoldM,             0, TIntroEnd::AtOrBelow0, TIntroList::None, nullptr,    kKeepCounter, kToMainMenu},
+    // clang-format on
+};
+
+bool IntroStepEnds(TIntroEnd end, int32_t counter) {
+  switch (end) {
+    case TIntroEnd::Above250: return counter > 250;
+    case TIntroEnd::AtOrBelow0: return counter <= 0;
+    case TIntroEnd::AtOrAbove0: return counter >= 0;
+    case TIntroEnd::AtExactly0: return counter == 0;
+    case TIntroEnd::Always: return true;
   }
+  return false;
+}
+
+}  // namespace
+
+// Page is the step, Counter its counter. Each step: the "before" counter change, the
+// drawing, the "after" change, then the end test, whose action runs in the same frame.
+void TzvMenu::DrawIntro() {
+  const TIntroStep* step = nullptr;
+  for (const TIntroStep& s : kIntroSteps)
+    if (s.Page == Page) step = &s;
+  if (!step) return;  // no such step: the intro stands still
+
+  Counter += step->Before;
+  step->Show(TIntroCanvas{Game->dxd->Surface, *Game->ilM, *Game->ilM1, Counter});
+  Counter += step->After;
+  if (!IntroStepEnds(step->End, Counter)) return;
+  if (step->NextPage == kToMainMenu) {
+    SetMenuState(msMain);
+    return;
+  }
+  if (step->Load != TIntroList::None)
+    (step->Load == TIntroList::M ? *Game->ilM : *Game->ilM1).LoadFromFile(Game->DataDir + step->Pack);
+  if (step->NextCounter != kKeepCounter) Counter = step->NextCounter;
+  Page = step->NextPage;
 }
 
 void TzvMenu::DrawLevelDone() {
