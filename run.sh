@@ -12,7 +12,15 @@ if [ "${1:-}" = --web ]; then
 fi
 scripts/deps.sh run
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELVORN_TESTS=OFF -DZELVORN_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target zelvorn
+# Quiet when the game is up to date: only the steps that build something are shown.
+cmake --build build -j"$(nproc)" --target zelvorn 2>&1 |
+  { grep -v -E '^\[ *[0-9]+%\] Built target |^Consolidate compiler generated dependencies of target |^(g?make)(\[[0-9]+\])?: (Entering|Leaving) directory' || true; }
+# Help and version need no display.
+for arg in "$@"; do
+  case "$arg" in
+    -h | --help | -V | --version) exec build/zelvorn "$@" ;;
+  esac
+done
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "zelvorn: no display found; to run it without one: xvfb-run ./run.sh" >&2
   exit 1

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -126,13 +127,23 @@ void RunProcessTimings() {
   std::ofstream(scriptFile) << script;
 
   // Start-up: interleaved so that both see the same machine load.
-  std::vector<double> simTimes, trueTimes, simCpu, trueCpu;
+  std::vector<double> simTimes, trueTimes, simCpu, trueCpu, gameTimes, gameCpu;
+#ifdef ZELVORN_GAME_PATH
+  // The game as a player starts it (DATA checked against the build's sums), on SDL's
+  // dummy drivers, to its first presented frame and out.
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+#endif
   for (int i = 0; i < 25; ++i) {
     double cpu = 0;
     trueTimes.push_back(RunOnce({"/bin/true"}, &cpu));
     trueCpu.push_back(cpu);
     simTimes.push_back(RunOnce({sim, "--frames", "1", "--home", home.Path()}, &cpu));
     simCpu.push_back(cpu);
+#ifdef ZELVORN_GAME_PATH
+    gameTimes.push_back(RunOnce({ZELVORN_GAME_PATH, "--windowed", "--frames", "1"}, &cpu));
+    gameCpu.push_back(cpu);
+#endif
   }
   const TStats st = Stats(simTimes), tt = Stats(trueTimes), sc = Stats(simCpu), tc = Stats(trueCpu);
   Notes()["startup.sim_frames_1"] = Ms(st);
@@ -140,10 +151,19 @@ void RunProcessTimings() {
   Notes()["startup.sim_frames_1_cpu"] = Ms(sc);
   Notes()["startup.bin_true_cpu"] = Ms(tc);
   char b[128];
-  std::snprintf(b, sizeof b, "%.1f ms   (target < 150)", (st.Median - tt.Median) * 1e3);
+  std::snprintf(b, sizeof b, "%.1f ms   (target < 40)", (st.Median - tt.Median) * 1e3);
   Notes()["startup.above_true"] = b;
   std::snprintf(b, sizeof b, "%.1f ms", (sc.Median - tc.Median) * 1e3);
   Notes()["startup.above_true_cpu"] = b;
+  if (!gameTimes.empty()) {
+    const TStats gt = Stats(gameTimes), gc = Stats(gameCpu);
+    Notes()["startup.game_frames_1"] = Ms(gt);
+    Notes()["startup.game_frames_1_cpu"] = Ms(gc);
+    std::snprintf(b, sizeof b, "%.1f ms   (target < 40)", (gt.Median - tt.Median) * 1e3);
+    Notes()["startup.game_above_true"] = b;
+    std::snprintf(b, sizeof b, "%.1f ms", (gc.Median - tc.Median) * 1e3);
+    Notes()["startup.game_above_true_cpu"] = b;
+  }
 
   // The tool itself: many frames against one, the difference is the frames' cost.
   std::vector<double> one, many;

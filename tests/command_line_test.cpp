@@ -24,6 +24,9 @@ TEST(CommandLineTest, Options) {
       {{"--version"}, TCommandAction::Version, false},
       {{"--version", "--help"}, TCommandAction::Help, false},
       {{"--windowed", "--help"}, TCommandAction::Help, true},
+      {{"-h"}, TCommandAction::Help, false},
+      {{"-V"}, TCommandAction::Version, false},
+      {{"-V", "-h"}, TCommandAction::Help, false},
   };
   for (const auto& c : cases) {
     const TCommandLine cl = ParseCommandLine(c.Args);
@@ -35,7 +38,7 @@ TEST(CommandLineTest, Options) {
 
 TEST(CommandLineTest, UnknownArgumentsAreRefusedByName) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--window"}, {"-w"}, {"--help", "--bogus"}, {"--windowed=1"}, {"level5"}, {""}, {"-h"},
+      {"--window"}, {"-w"}, {"--help", "--bogus"}, {"--windowed=1"}, {"level5"}, {""}, {"-H"}, {"-v"},
   };
   for (const auto& args : bad) {
     const TCommandLine cl = ParseCommandLine(args);

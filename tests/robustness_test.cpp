@@ -178,7 +178,7 @@ const TBadInput kCases[] = {
     {"PackOffsetPastTheEnd", TKind::Pack,
      [] { return PackWith([](TBytes& r) { r[12 + 48 + 44 + 3] = 0x7F; }); },
      "{dir}B02.gp: item 1 (\"solid\"): the pixel data lies past the end of the pack"},
-    {"PackPixelsMissing", TKind::Pack, [] { return PackWith([](TBytes& r) { r.resize(r.size() - 2); }); },
+    {"PackPixelsMissing", TKind::Pack, [] { return PackWith([](TBytes& r) { r.erase(r.end() - 2, r.end()); }); },
      "{dir}B02.gp: item 2 (\"breakable\"): the pixel data lies past the end of the pack"},
     {"PackBytesAfterPictures", TKind::Pack, [] { return PackWith([](TBytes& r) { r.push_back(0); }); },
      "{dir}B02.gp: 1 unexpected bytes after the last picture"},

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDamage{"Empty", [] { return std::vector<uint8_t>{}; }},
         TDamage{"Short", [] {
                   auto raw = Records(3);
-                  raw.resize(479);
+                  raw.pop_back();  // 479 of 480 bytes
                   return Deflate(raw, 9);
                 }},
         TDamage{"Long", [] {
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDamage{"NameTooLong", [] { return Deflate(Records(41), 9); }},
         TDamage{"CutStream", [] {
                   auto z = Deflate(Records(3), 9);
-                  z.resize(z.size() - 6);
+                  z.erase(z.end() - 6, z.end());
                   return z;
                 }},
         TDamage{"BadChecksum", [] {

@@ -195,6 +195,14 @@ TEST_F(SimState, TheStateIsValidJsonWithTheGamesNames) {
   EXPECT_EQ(s.TraceLine().find('\n'), std::string::npos);
 }
 
+TEST_F(SimState, ThePlayersNameIsShownInUtf8AsTheScoreNamesAre) {
+  TSimulator s(Options(1));
+  // The game holds names in its 8-bit set: 0xEB is the e with diaeresis.
+  s.Main().PlayerName = "Zo\xEB";
+  const std::string json = s.StateJson();
+  EXPECT_NE(json.find("\"PlayerName\": \"Zo\xC3\xAB\""), std::string::npos) << json.substr(0, 400);
+}
+
 TEST_F(SimState, TheSameInputGivesTheSameState) {
   const std::string script = "0-20 Right\n21 Space\n22-40 Down\n41 Ctrl\n45 lag 3\n";
   TSimulator a(Options(1, script)), b(Options(1, script));

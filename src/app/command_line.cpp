@@ -17,9 +17,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       cl.Frames = std::stoi(n);
       ++i;
-    } else if (a == "--help")
+    } else if (a == "--help" || a == "-h")
       help = true;
-    else if (a == "--version")
+    else if (a == "--version" || a == "-V")
       version = true;
     else if (a == "--windowed" || a == "--fullscreen") {
       cl.Windowed = a == "--windowed";
@@ -45,8 +45,8 @@ std::string UsageText(const std::string& program) {
          "\n"
          "  --windowed    start in a window (F8 switches at any time)\n"
          "  --fullscreen  start in full screen (the default, unless the settings say otherwise)\n"
-         "  --help        show this help and exit\n"
-         "  --version     show the version and exit\n"
+         "  -h, --help    show this help and exit\n"
+         "  -V, --version show the version and exit\n"
          "  --frames N    end after N frames (about N / 30 seconds); for tests\n"
          "\n"
          "Keys: arrows (or H J K L, numeric pad) move, Space fires, Alt lays a bomb,\n"

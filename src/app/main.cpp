@@ -28,6 +28,7 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
     s.Sound = services.Sound;
     s.Shell = services.Shell;
     s.Paths = paths;
+    s.DataSums = zv::BuiltDataFiles();
     s.SoundOn = settings.Settings().Sound;
     s.Bindings = zv::sdl::CanonicalNames(settings.Settings().Bindings);
     s.SettingChanged = [this](zv::TKeptSetting k) { Keep(k); };
@@ -81,7 +82,8 @@ std::optional<std::string> Env(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string program = argc > 0 && argv[0] && *argv[0] ? argv[0] : "zelvorn";
+  // Messages name the program as the player knows it, not by the path it was started from.
+  const std::string program = "zelvorn";
   const zv::TCommandLine cl = zv::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (cl.Action) {
     case zv::TCommandAction::Help:

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "assets/data_folder.h"
 #include "assets/embedded.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/keys.h"
-#include "platform/pack.h"
 #include "windows/name_entry.h"
 #include "windows/top10.h"
 
@@ -14,7 +14,7 @@ namespace zv {
 
 TfmZVMain::TfmZVMain(const TMainWindowServices& services)
     : wl(services.Sound), dxs(services.Sound), DisplayDoor(services.Display), ShellDoor(services.Shell),
-      Paths(services.Paths), SettingChanged(services.SettingChanged) {
+      Paths(services.Paths), DataSums(services.DataSums), SettingChanged(services.SettingChanged) {
   Keys = services.Bindings;
   SoundWanted = services.SoundOn;
   // The pictures and sounds stored in the program.
@@ -33,26 +33,13 @@ TfmZVMain::TfmZVMain(const TMainWindowServices& services)
 
 TfmZVMain::~TfmZVMain() { FormDestroy(); }
 
-namespace {
-
-// Every file the game cannot do without. Checked at start-up so that a missing or
-// damaged DATA folder is named at once instead of in the middle of a game.
-void CheckDataFolder(const TGame& game) {
-  static const char* const kPacks[] = {"B00", "B01", "B02", "B03", "B04", "m00", "m01", "m02", "m03", "m04",
-                                       "m05", "m06", "m07", "i00", "i01", "i02", "i03", "i04"};
-  for (const char* pack : kPacks) ReadPackFile(game.DataDir + pack + ".gp");
-  const std::string first = game.LevelFileName(1);
-  if (!FileExists(first)) throw TDataError(first, "the file is missing");
-}
-
-}  // namespace
-
 void TfmZVMain::FormCreate() {
   if (DisplayDoor) DisplayDoor->SetCursorVisible(false);
   Game = std::make_unique<TGame>(ComponentsOf(*this, dxs), Paths);
   if (!SoundWanted) Game->SetSound(false);  // the player's setting
   if (DisplayDoor) dxd.Scale = DisplayDoor->ScaleMode();
-  CheckDataFolder(*Game);
+  // Named at once when missing or damaged; each pack is decoded when first used.
+  CheckDataFolder(Game->DataDir, Game->LevelFileName(1), DataSums);
   Game->NewGame();
   ScoreTable = std::make_unique<TScore>(Game->HomeDir + "scores.sav");
   Menu = std::make_unique<TzvMenu>(Game.get(), ScoreTable.get(), ShellDoor);

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "assets/embedded.h"
 #include "game/game.h"
 #include "menu/menu.h"
 #include "app/notes.h"
@@ -30,6 +32,9 @@ struct TMainWindowServices {
   TSoundDevice* Sound = nullptr;
   TShell* Shell = nullptr;
   TGamePaths Paths;
+  // The DATA packs' sizes and checksums as the build wrote them (BuiltDataFiles()),
+  // checked at start; empty: only presence and headers (tests bring packs of their own).
+  std::span<const TDataFileSum> DataSums;
   bool SoundOn = true;  // the player's sound setting at start
   // The keys and pad buttons in force, by the names the help should show.
   TBindings Bindings = TBindings::Defaults();
@@ -104,6 +109,7 @@ class TfmZVMain {
   TDisplay* DisplayDoor;
   TShell* ShellDoor;
   TGamePaths Paths;
+  std::span<const TDataFileSum> DataSums;
   TNotes Notes;
   bool NoteFontReported = false;
   // The Controls help page shows today's keys; when the player has keys of his own,

@@ -25,6 +25,15 @@ TEmbeddedBlob EmbeddedNameJpeg();    // name window art 300 x 200
 TEmbeddedBlob EmbeddedWave(int index);  // 0-7, RIFF WAVE
 TEmbeddedBlob EmbeddedIconPng(int size);  // application icon, size 48, 64, 128 or 256; empty if none
 
+// A file the build wrote to the DATA folder: its name, size and the CRC-32 of its bytes.
+struct TDataFileSum {
+  const char* Name;
+  uint64_t Size;
+  uint32_t Crc32;
+};
+// Every picture pack of the DATA folder as this build wrote it.
+std::span<const TDataFileSum> BuiltDataFiles();
+
 // Decoded lists, checked against the catalogue; throw TDataError when the build
 // produced something else.
 std::vector<TImageItem> LoadLevelPictures();

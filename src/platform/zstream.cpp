@@ -120,4 +120,20 @@ std::vector<uint8_t> Deflate(std::span<const uint8_t> in, int level) {
   return out;
 }
 
+uint32_t Crc32(std::span<const uint8_t> data) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  size_t pos = 0;
+  while (pos < data.size()) {
+    const size_t n = std::min<size_t>(data.size() - pos, UINT_MAX);
+    crc = crc32(crc, data.data() + pos, static_cast<uInt>(n));
+    pos += n;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+bool LooksLikeZlib(std::span<const uint8_t> data) {
+  return data.size() >= 2 && (data[0] & 0x0F) == Z_DEFLATED && (data[0] >> 4) <= 7 &&
+         ((data[0] << 8) | data[1]) % 31 == 0;
+}
+
 }  // namespace zv

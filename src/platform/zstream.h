@@ -20,5 +20,10 @@ void InflateInto(std::span<const uint8_t> in, size_t maxOut, const std::string& 
 // of the stream); no checksum is verified. Used for cheap peeks such as a level's number.
 std::vector<uint8_t> InflatePrefix(std::span<const uint8_t> in, size_t want);
 std::vector<uint8_t> Deflate(std::span<const uint8_t> in, int level);
+// CRC-32 (the one of zip and PNG) of the bytes.
+uint32_t Crc32(std::span<const uint8_t> data);
+// Whether the bytes begin with a valid zlib stream header (deflate, a checksummed
+// header), the first thing Inflate checks.
+bool LooksLikeZlib(std::span<const uint8_t> data);
 
 }  // namespace zv

@@ -47,6 +47,60 @@ std::string ReadTextFile(const std::string& path) {
   return text.str();
 }
 
+// What a run writes besides its own report: a trace line per frame, the draws and the
+// screen of chosen frames, the state after the last frame. The same for scripted runs
+// and for runs with made input (--bot, --soak).
+class TRunOutputs {
+ public:
+  explicit TRunOutputs(const zv::sim::TCommandLine& cl) : StateFile(cl.StateFile), TraceFile(cl.TraceFile) {
+    for (const auto& ff : cl.Shots) Shots[ff.Frame].push_back(ff.Path);
+    for (const auto& ff : cl.Draws) Draws[ff.Frame].push_back(ff.Path);
+    if (!TraceFile.empty()) {
+      Trace.open(TraceFile, std::ios::binary | std::ios::trunc);
+      if (!Trace) throw zv::TWriteError("cannot write " + TraceFile);
+    }
+  }
+
+  void BeforeFrame(zv::sim::TSimulator& sim, int64_t frame) {
+    DrawsNow = Draws.find(frame);
+    if (DrawsNow != Draws.end()) {
+      DrawLog.Clear();
+      sim.SetDrawLog(&DrawLog);
+    }
+  }
+  void AfterFrame(zv::sim::TSimulator& sim, int64_t frame) {
+    if (DrawsNow != Draws.end()) {
+      sim.SetDrawLog(nullptr);
+      for (const auto& path : DrawsNow->second) WriteTextFile(path, DrawLog.Text());
+      DrawLog = {};  // its memory is handed back: a soak run counts what stays in use
+    }
+    if (Trace.is_open()) Trace << sim.TraceLine() << '\n';
+    if (const auto s = Shots.find(frame); s != Shots.end())
+      for (const auto& path : s->second) sim.WriteShot(path);
+  }
+  // After the last frame run; `framesRun` tells the frames never reached.
+  void Finish(const zv::sim::TSimulator& sim, int64_t framesRun) {
+    if (Trace.is_open()) {
+      Trace.flush();
+      if (!Trace) throw zv::TWriteError("cannot write " + TraceFile);
+    }
+    for (const auto* list : {&Shots, &Draws})
+      for (const auto& [frame, paths] : *list)
+        if (frame >= framesRun)
+          for (const auto& path : paths)
+            std::cerr << "zelvorn-sim: " << path << " not written: the game closed before frame " << frame << "\n";
+    if (!StateFile.empty()) WriteTextFile(StateFile, sim.StateJson());
+  }
+
+ private:
+  using TFrameFiles = std::map<int64_t, std::vector<std::string>>;
+  std::string StateFile, TraceFile;
+  TFrameFiles Shots, Draws;
+  TFrameFiles::const_iterator DrawsNow;
+  std::ofstream Trace;
+  zv::sim::TJsonDrawLog DrawLog;
+};
+
 int Verify(const zv::sim::TCommandLine& cl) {
   using namespace zv::sim;
   const TReplay replay = ParseReplay(ReadTextFile(cl.VerifyFile), cl.VerifyFile);
@@ -67,6 +121,8 @@ int RunMade(const zv::sim::TCommandLine& cl) {
   options.HomeDir = cl.HomeDir;
   options.PlayLevel = cl.PlayLevel;
   options.NoSoundDevice = cl.NoSoundDevice;
+  options.Cells = cl.Cells;
+  TRunOutputs outputs(cl);
   std::unique_ptr<TInputSource> source;
   if (cl.HasSoak)
     source = std::make_unique<TRandomInput>(cl.SoakSeed);
@@ -86,7 +142,9 @@ int RunMade(const zv::sim::TCommandLine& cl) {
   // screen, with a bomb, with a hero's shot and with a monster's shot in flight.
   int64_t withMonster = 0, withBomb = 0, withHeroShot = 0, withHostileShot = 0;
   for (int64_t f = 0; f < cl.Frames; ++f) {
+    outputs.BeforeFrame(recorder.Sim(), f);
     recorder.RunFrame();
+    outputs.AfterFrame(recorder.Sim(), f);
     const zv::TGame& g = recorder.Sim().Game();
     const zv::TCellRect& v = g.Level->View;
     bool monster = false, heroShot = false, hostileShot = false;
@@ -115,6 +173,7 @@ int RunMade(const zv::sim::TCommandLine& cl) {
     if (recorder.Sim().Main().Mode == 2 && rebaseAt < 0) lastInPlay = now;
   }
   const size_t atEnd = InUseBytes();
+  outputs.Finish(recorder.Sim(), recorder.FramesRun());
   const TReplay replay = recorder.Finish();
   if (!cl.RecordFile.empty()) WriteTextFile(cl.RecordFile, WriteReplay(replay));
 
@@ -240,45 +299,15 @@ int Run(const zv::sim::TCommandLine& cl) {
     for (const auto* list : {&cl.Shots, &cl.Draws})
       for (const auto& ff : *list) frames = std::max(frames, ff.Frame + 1);
   }
-  std::map<int64_t, std::vector<std::string>> shots, draws;
-  for (const auto& ff : cl.Shots) shots[ff.Frame].push_back(ff.Path);
-  for (const auto& ff : cl.Draws) draws[ff.Frame].push_back(ff.Path);
-
-  std::ofstream trace;
-  if (!cl.TraceFile.empty()) {
-    trace.open(cl.TraceFile, std::ios::binary | std::ios::trunc);
-    if (!trace) throw zv::TWriteError("cannot write " + cl.TraceFile);
-  }
-
+  TRunOutputs outputs(cl);
   // Errors the game reports while it runs go to stderr from the main window itself.
   TSimulator sim(options);
-
-  TJsonDrawLog drawLog;
   for (int64_t f = 0; f < frames && !sim.Closed(); ++f) {
-    const auto d = draws.find(f);
-    if (d != draws.end()) {
-      drawLog.Clear();
-      sim.SetDrawLog(&drawLog);
-    }
+    outputs.BeforeFrame(sim, f);
     sim.RunFrame();
-    if (d != draws.end()) {
-      sim.SetDrawLog(nullptr);
-      for (const auto& path : d->second) WriteTextFile(path, drawLog.Text());
-    }
-    if (trace.is_open()) trace << sim.TraceLine() << '\n';
-    if (const auto s = shots.find(f); s != shots.end())
-      for (const auto& path : s->second) sim.WriteShot(path);
+    outputs.AfterFrame(sim, f);
   }
-  if (trace.is_open()) {
-    trace.flush();
-    if (!trace) throw zv::TWriteError("cannot write " + cl.TraceFile);
-  }
-  for (const auto* list : {&shots, &draws})
-    for (const auto& [frame, paths] : *list)
-      if (frame >= sim.FramesRun())
-        for (const auto& path : paths)
-          std::cerr << "zelvorn-sim: " << path << " not written: the game closed before frame " << frame << "\n";
-  if (!cl.StateFile.empty()) WriteTextFile(cl.StateFile, sim.StateJson());
+  outputs.Finish(sim, sim.FramesRun());
   return 0;
 }
 

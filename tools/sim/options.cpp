@@ -148,6 +148,11 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& args, const 
     r.Error = "--verify runs the replay's own level and input: it takes no --record, --bot, --soak, --tune, --input or --play";
     return r;
   }
+  if (!c.VerifyFile.empty() && (!c.StateFile.empty() || !c.TraceFile.empty() || !c.Shots.empty() || !c.Draws.empty())) {
+    r.Error = "--verify only compares: it writes no --state, --trace, --shot or --draws (run the replay's level with "
+              "--play and --bot to look at it)";
+    return r;
+  }
   if (c.HasTune) {
     if (c.HasBot || c.HasSoak) {
       r.Error = "--tune makes its own input: it takes no --bot or --soak";
@@ -191,6 +196,7 @@ Usage:
               [--state FILE] [--trace FILE] [--shot F:FILE.png]... [--draws F:FILE]...
               [--cell R,C]... [--scramble TEXT]
   zelvorn-sim --play LEVEL --frames N [--bot SEED | --soak SEED] [--record FILE]
+              [--state FILE] [--trace FILE] [--shot F:FILE.png]... [--draws F:FILE]...
   zelvorn-sim --verify FILE
 
 Options (each also as --option=VALUE):

@@ -217,7 +217,8 @@ std::string TSimulator::StateJson() const {
     w.Field("MenuState", m.Menu->MenuState).Field("Page", m.Menu->Page).Field("Counter", m.Menu->Counter);
     w.Field("KeyDelay", m.Menu->KeyDelay).Field("CanResume", m.Menu->CanResume);
   }
-  w.Field("PlayerName", m.PlayerName).Field("Note", m.Note());
+  // The name is held in the game's 8-bit set, as the score names are.
+  w.Field("PlayerName", Cp1252ToUtf8(m.PlayerName)).Field("Note", m.Note());
   w.Field("LevelNo", g.LevelNo).Field("Lives", g.Lives).Field("Dots", g.Dots).Field("Spent", g.Spent);
   w.Field("StartCol", g.StartCol).Field("StartRow", g.StartRow).Field("ExitCol", g.ExitCol).Field("ExitRow", g.ExitRow);
   w.Field("KeysLeft", g.KeysLeft).Field("LevelDone", g.LevelDone).Field("KillBase", g.KillBase);
