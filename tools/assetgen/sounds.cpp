@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/byte_order.h"
+
 namespace ag {
 
 const TWaveFormat kWaveFormats[8] = {
@@ -102,13 +104,8 @@ std::vector<double> Render(const TWaveFormat& f, const std::function<double(doub
   return s;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void Put16(std::vector<uint8_t>& out, uint32_t v) { zv::PutLe(out, static_cast<uint16_t>(v)); }
+void Put32(std::vector<uint8_t>& out, uint32_t v) { zv::PutLe(out, v); }
 
 // Byte by byte: GCC 12 flags range inserts into a growing vector with a false
 // -Wstringop-overflow.

@@ -268,8 +268,8 @@ Example:
   60-62   Up+Ctrl
 
 State JSON: the system's own names, enumerations as numbers: Frames, Closed, Active,
-Mode, MenuState, Page, Counter, KeyDelay, CanResume, PlayerName, LevelNo, Lives, Dots,
-Spent, StartCol, StartRow, ExitCol, ExitRow, KeysLeft, LevelDone, KillBase, Kills,
+Mode, MenuState, Page, Counter, KeyDelay, CanResume, PlayerName, Note (the note on
+screen, empty when none), LevelNo, Lives, Dots, Spent, StartCol, StartRow, ExitCol, ExitRow, KeysLeft, LevelDone, KillBase, Kills,
 TotalEaten, TotalSpent, TotalKills, LevelScore, FinalScore, SoundOn, RandSeed, View
 {Left,Top,Right,Bottom}, Hero {the actor and hero fields, Home {X,Y}, ShieldLife},
 Monsters [{Code, Class, actor fields, Move, Shot, Trap, Parts for clusters}], Bombs
