@@ -28,6 +28,7 @@ struct TLevelPlan {
   int32_t MazeWeight = 45, RoomsWeight = 25, HallWeight = 10, BlocksWeight = 20;  // screen styles
   int32_t DotRunPercent = 45;  // straight corridor runs lined with dots
   int32_t PathWeight = 3;    // how much likelier a monster sits on a screen the journey crosses
+  int32_t MonsterPercent = 100;  // every squad's count scaled by this (at least one of each)
   bool DotTrail = false;     // dots along the whole journey (the first levels show the way)
   std::vector<uint8_t> Gifts;        // power-ups lying in the open along the journey
   std::vector<uint8_t> SecretPool;   // rewards drawn for the secrets

@@ -574,6 +574,9 @@ class TGenerator {
       }
     return true;
   }
+  int32_t ScaledCount(int32_t count) const {
+    return count > 0 ? std::max<int32_t>(1, (count * Plan.MonsterPercent + 50) / 100) : 0;
+  }
   void PlaceMonsters() {
     std::array<int32_t, 100> weight{};
     for (int32_t i = 0; i < kCells; ++i)
@@ -586,7 +589,7 @@ class TGenerator {
     }
     std::vector<uint8_t> taken(kCells);
     for (const TSquad& squad : Plan.Squads)
-      for (int32_t n = 0; n < squad.Count; ++n)
+      for (int32_t n = 0; n < ScaledCount(squad.Count); ++n)
         for (int attempt = 0; attempt < 60; ++attempt) {
           int32_t roll = Rng.Below(totalWeight), s = 0;
           while (roll >= weight[static_cast<size_t>(s)]) roll -= weight[static_cast<size_t>(s++)];
