@@ -61,6 +61,8 @@ target_link_options(zelvorn PRIVATE
   "SHELL:--shell-file ${PAGE_DIR}/zelvorn.html"
   "SHELL:--preload-file ${ZELVORN_DATA_DIR}@/DATA"
   ${font_args}
+  # Debian's emcc 3.1.6 calls its HTML minifier wrongly (a list where a word belongs).
+  -sMINIFY_HTML=0
   -sENVIRONMENT=web -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=[]")
 set_target_properties(zelvorn PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ZELVORN_SITE_DIR}
