@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
-# Usage: scripts/deps.sh [run|test|web]
+# Usage: scripts/deps.sh [run|test|web|measure]   (measure: the difficulty measurement's plot)
 set -euo pipefail
 
 packages=(
@@ -18,6 +18,9 @@ fi
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev)
   packages+=("${web_packages[@]}" chromium)
+fi
+if [ "${1:-run}" = measure ]; then
+  packages+=(python3 python3-cairo)
 fi
 
 missing=()
