@@ -36,7 +36,7 @@ target_include_directories(zelvorn_platform PUBLIC src)
 target_link_libraries(zelvorn_platform PUBLIC web_deps)
 
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
-  src/assets/*.cpp src/game/*.cpp src/menu/*.cpp src/windows/*.cpp src/web/*.cpp src/app/main_window.cpp src/app/*_core.cpp)
+  src/assets/*.cpp src/game/*.cpp src/menu/*.cpp src/windows/*.cpp src/web/*.cpp src/app/main_window.cpp src/app/notes.cpp)
 add_library(zelvorn_core STATIC ${CORE_SOURCES} ${ZELVORN_GEN_DIR}/embedded_assets.cpp)
 target_include_directories(zelvorn_core PUBLIC src ${ZELVORN_GEN_DIR})
 target_link_libraries(zelvorn_core PUBLIC zelvorn_platform)
@@ -61,6 +61,8 @@ target_link_options(zelvorn PRIVATE
   "SHELL:--shell-file ${PAGE_DIR}/zelvorn.html"
   "SHELL:--preload-file ${ZELVORN_DATA_DIR}@/DATA"
   ${font_args}
+  # Debian's emcc 3.1.6 calls its HTML minifier wrongly (a list where a word belongs).
+  -sMINIFY_HTML=0
   -sENVIRONMENT=web -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=[]")
 set_target_properties(zelvorn PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ZELVORN_SITE_DIR}
@@ -71,7 +73,7 @@ add_custom_command(TARGET zelvorn POST_BUILD
 
 # --- the headless runner for node: the real file system, synchronous start-up (no fetch) ---
 add_library(zelvorn_simlib STATIC tools/sim/json.cpp tools/sim/script.cpp tools/sim/options.cpp
-  tools/sim/simulator.cpp tools/sim/replay.cpp tools/sim/players.cpp tools/sim/memory.cpp)
+  tools/sim/simulator.cpp tools/sim/replay.cpp tools/sim/players.cpp tools/sim/planner.cpp tools/sim/memory.cpp)
 target_include_directories(zelvorn_simlib PUBLIC ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(zelvorn_simlib PUBLIC zelvorn_core)
 add_executable(zelvorn-sim tools/sim/main.cpp)

@@ -367,6 +367,9 @@ def main():
     suite = Suite(args)
     server = serve(args.site)
     base = f"http://127.0.0.1:{server.server_address[1]}/zelvorn.html"
+    # A page of the same site without the game: its storage can be changed there with
+    # no game running that writes its own files back when it is left.
+    elsewhere = f"http://127.0.0.1:{server.server_address[1]}/no-game-here"
     proc, cdp = start_chromium(args.work)
     page = Page(cdp)
     try:
@@ -374,10 +377,13 @@ def main():
         cdp.call("Runtime.enable")
         cdp.call("Emulation.setFocusEmulationEnabled", enabled=True)
 
+        def leave():
+            cdp.call("Page.navigate", url=elsewhere)  # pagehide: the game writes its files
+            cdp.wait("document.readyState === 'complete' && !window.Module")
+
         def load(query="", clear=True):
             if clear:
-                cdp.call("Page.navigate", url=base + "?blank")
-                cdp.wait("document.readyState === 'complete'")
+                leave()
                 cdp.eval("localStorage.clear()")
             page.down.clear()
             cdp.call("Page.navigate", url=base + query)
@@ -499,18 +505,21 @@ def main():
         suite.check("the table survives a reload", table_survives_reload)
 
         def damaged_file():
+            leave()
             cdp.eval("localStorage.setItem('zelvorn:scores.sav', btoa('not a score table'))")
             load("", clear=False)
             cdp.wait("!document.getElementById('message').hidden", 10, "the page's message")
             text = cdp.eval("document.getElementById('message-text').textContent")
             assert "scores.sav" in text, f"message: {text}"
+            # As on the desktop, the table written before (kept as scores.sav.bak when
+            # the page last wrote it) takes its place.
             st = page.state()
-            assert st["Scores"][0]["Score"] == 0, "a damaged table was loaded"
-            cdp.call("Page.navigate", url=base + "?blank")  # pagehide: the folder is written back
-            cdp.wait("document.readyState === 'complete'")
+            assert "backup" in text and st["Scores"][0]["Name"] == "wasm", \
+                f"the backup was not taken: {text}; {st['Scores'][:1]}"
+            leave()
             stored = cdp.eval("Object.keys(localStorage).filter(k => k.startsWith('zelvorn:')).sort()")
             assert any(k.startswith("zelvorn:scores.sav.bad") for k in stored), f"stored: {stored}"
-        suite.check("a damaged stored table is named, moved aside and replaced by the default one", damaged_file)
+        suite.check("a damaged stored table is named, moved aside and its backup taken", damaged_file)
 
         def storage_refused():
             script = cdp.call("Page.addScriptToEvaluateOnNewDocument", source="""
