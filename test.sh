@@ -16,6 +16,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELVORN_SANITIZE=OFF -DZELVORN_
 cmake --build build -j"$jobs"
 run_tests build
 
+echo "== browser build and tests (WebAssembly: replays under node, the page in Chromium)"
+web_start=$SECONDS
+scripts/web-build.sh build build-web >/dev/null
+ctest --test-dir build-web --output-on-failure -j"$jobs"
+echo "== browser stage: $((SECONDS - web_start)) s"
+
 echo "== sanitizer build and tests (ASan + UBSan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVORN_SANITIZE=ON -DZELVORN_BENCH=OFF "${tests_on[@]}" >/dev/null
 cmake --build build-asan -j"$jobs"

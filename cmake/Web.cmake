@@ -55,11 +55,11 @@ add_executable(zelvorn src/app/web_main.cpp ${WEB_SOURCES})
 target_link_libraries(zelvorn PRIVATE zelvorn_core)
 set(font_args "")
 foreach(f LiberationSans-Regular LiberationSans-Bold LiberationSans-Italic)
-  list(APPEND font_args "--preload-file" "${ZELVORN_FONT_DIR}/${f}.ttf@${ZELVORN_FONT_DIR}/${f}.ttf")
+  list(APPEND font_args "SHELL:--preload-file ${ZELVORN_FONT_DIR}/${f}.ttf@${ZELVORN_FONT_DIR}/${f}.ttf")
 endforeach()
 target_link_options(zelvorn PRIVATE
-  --shell-file ${PAGE_DIR}/zelvorn.html
-  --preload-file ${ZELVORN_DATA_DIR}@/DATA
+  "SHELL:--shell-file ${PAGE_DIR}/zelvorn.html"
+  "SHELL:--preload-file ${ZELVORN_DATA_DIR}@/DATA"
   ${font_args}
   -sENVIRONMENT=web -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=[]")
@@ -78,6 +78,13 @@ add_executable(zelvorn-sim tools/sim/main.cpp)
 target_link_libraries(zelvorn-sim PRIVATE zelvorn_simlib)
 target_compile_definitions(zelvorn-sim PRIVATE ZELVORN_SIM_DATA_DIR="${ZELVORN_DATA_DIR}/")
 target_link_options(zelvorn-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  -sWASM_ASYNC_COMPILATION=0 -sINITIAL_MEMORY=67108864)
+
+# --- the busy frame for node, set against the native one by scripts/web-bench.sh ---
+add_executable(zelvorn-busy-frame bench/busy_frame_main.cpp)
+target_link_libraries(zelvorn-busy-frame PRIVATE zelvorn_core)
+target_include_directories(zelvorn-busy-frame PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_options(zelvorn-busy-frame PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
   -sWASM_ASYNC_COMPILATION=0 -sINITIAL_MEMORY=67108864)
 
 # --- tests: the golden replays under node, and the page in a real Chromium ---

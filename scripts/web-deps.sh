@@ -33,7 +33,9 @@ read -r ft_src ft_ver < <(source_of libfreetype-dev)
 # The same compiler and versions give the same prefix: a new Debian update or a new
 # emscripten builds afresh instead of mixing objects.
 emver="$(emcc -dumpversion 2>/dev/null || echo unknown)"
-key="$(printf '%s\n' "$zlib_ver" "$jpeg_ver" "$ft_ver" "$emver" "$(sha1sum "$0" | cut -c1-12)" | sha1sum | cut -c1-12)"
+# Raise recipe when the way they are built below changes.
+recipe=2
+key="$(printf '%s\n' "$zlib_ver" "$jpeg_ver" "$ft_ver" "$emver" "$recipe" | sha1sum | cut -c1-12)"
 prefix="$cache/prefix-$key"
 if [ -f "$prefix/.done" ]; then
   echo "$prefix"
@@ -99,7 +101,8 @@ fetch "$ft_src" "$ft_ver"
 build="$cache/build-$key"
 rm -rf "$build" "$prefix"
 mkdir -p "$build" "$prefix/include" "$prefix/lib"
-opt=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF)
+opt=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=$ZELVORN_WASM_EMULATOR")
 
 log "building zlib $zlib_ver"
 # Debian's zlib source leaves out win32/, which zlib's CMake file names even for other
@@ -120,10 +123,12 @@ cp "$build/jpeg/jconfig.h" "$prefix/include/"
 for h in jpeglib.h jmorecfg.h jerror.h; do cp "$(srcdir "$jpeg_src" "$jpeg_ver")/$h" "$prefix/include/"; done
 
 log "building FreeType $ft_ver"
-# The game opens plain TrueType files only: no compressed fonts, PNG glyphs or shaping.
+# The game opens plain TrueType files only: no PNG glyphs, shaping or other
+# compressions. Its gzip module links the zlib above: left without one, FreeType
+# compiles in a copy of its own whose names clash with it.
 emcmake cmake -S "$(srcdir "$ft_src" "$ft_ver")" -B "$build/freetype" "${opt[@]}" \
-  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-  -DFT_DISABLE_BROTLI=ON >/dev/null
+  -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+  -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
 cmake --build "$build/freetype" -j"$jobs" >/dev/null
 cmake --install "$build/freetype" >/dev/null
 

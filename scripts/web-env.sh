@@ -23,3 +23,9 @@ if [ ! -e "$EM_CACHE/sysroot_install.stamp" ] && [ -f /usr/share/emscripten/cach
   cp /usr/share/emscripten/cache/sysroot_install.stamp "$EM_CACHE/"
 fi
 mkdir -p "$EM_CACHE"
+# CMake runs test programs built for wasm under node (try_run, check_type_size).
+# emcmake's default passes node --experimental-wasm-threads, which today's node refuses
+# (so every such check failed with node's exit status as its "result"); and node's
+# own fetch() makes emscripten 3.1.6's start-up code fetch the .wasm as a URL, which
+# fails for a file path, so that fetch is turned off.
+export ZELVORN_WASM_EMULATOR="$(command -v node);--no-experimental-fetch"

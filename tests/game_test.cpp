@@ -11,6 +11,7 @@
 #include "game_fixture.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/fnv.h"
 #include "platform/pack.h"
 #include "platform/zstream.h"
 
@@ -125,12 +126,8 @@ TEST_F(GameTest, ADamagedLevelIsRefusedAndNothingChanges) {
   Install(Sample(1));
   F.Game->NewGame();
   F.Game->Dots = 17;
-  const uint64_t before = [&] {
-    uint64_t h = 1469598103934665603ull;
-    for (const TCell& c : F.Game->Level->Cells)
-      for (size_t i = 0; i < sizeof c; ++i) h = (h ^ reinterpret_cast<const uint8_t*>(&c)[i]) * 1099511628211ull;
-    return h;
-  }();
+  auto gridHash = [&] { return TFnv1a64{}.Bytes(F.Game->Level->Cells.data(), F.Game->Level->Cells.size() * sizeof(TCell)).H; };
+  const uint64_t before = gridHash();
 
   const std::vector<uint8_t> good = Sample(2).Payload();
   auto cut = [&](size_t n) { return Deflate(std::span(good).first(n), 9); };
@@ -174,10 +171,7 @@ TEST_F(GameTest, ADamagedLevelIsRefusedAndNothingChanges) {
     EXPECT_EQ(F.Game->Dots, 17) << c.name;
     EXPECT_EQ(F.Game->Bad->Count(), 2) << c.name;
   }
-  uint64_t after = 1469598103934665603ull;
-  for (const TCell& c : F.Game->Level->Cells)
-    for (size_t i = 0; i < sizeof c; ++i) after = (after ^ reinterpret_cast<const uint8_t*>(&c)[i]) * 1099511628211ull;
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(gridHash(), before);
 }
 
 TEST_F(GameTest, AMissingBackgroundPackIsRefusedBeforeAnythingChanges) {

@@ -12,15 +12,16 @@ endif()
 # Layer -> the layers its quoted includes may name.
 set(allow_platform     platform)
 set(allow_platform_sdl platform platform/sdl)
+set(allow_platform_web platform platform/web)
 set(allow_assets       assets platform)
 set(allow_web          web platform)
 set(allow_game         game assets platform)
 set(allow_menu         menu game assets platform web)
 set(allow_windows      windows menu game assets platform web)
 set(allow_main_window  app game menu windows assets platform web)
-set(allow_program      app game menu windows assets platform platform/sdl web)
+set(allow_program      app game menu windows assets platform platform/sdl platform/web web)
 # Layers that may include system headers beyond the C++ library.
-set(system_layers platform platform_sdl program)
+set(system_layers platform platform_sdl platform_web program)
 
 # Includes that break the rules today and are on their way out; listed exactly so that
 # no new one slips in beside them. Each entry: "<file relative to src>|<included path>".
@@ -34,7 +35,7 @@ foreach(file ${sources})
   if(file MATCHES "^platform/sdl/")
     set(layer platform_sdl)
   elseif(file MATCHES "^platform/web/")
-    continue()  # the browser door, built only by the browser toolchain
+    set(layer platform_web)
   elseif(file MATCHES "^app/main_window\\.")
     set(layer main_window)
   elseif(file MATCHES "^app/")

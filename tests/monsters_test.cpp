@@ -412,7 +412,7 @@ TEST_F(Monsters, ClusterBurstsClockwiseFromUpInPartOrder) {
   TPlayerB2& c = dynamic_cast<TPlayerB2&>(
       LoadOne(MakeMonster(mcCluster, 4, 4, MakeBehaviour({.Mode = 0}), MakeBehaviour({}, kAlwaysNear, {.Arg1 = 6, .Arg2 = 20}))));
   const auto parts = c.Parts;
-  F.Game->Bad->Think(1);  // the hero is within the burst distance
+  F.Game->Bad->Think();  // the hero is within the burst distance
   EXPECT_EQ(c.State, psDead);
   ASSERT_EQ(F.Game->Gun->Count, 6);
   const int dx[] = {0, 6, 0, -6, 0, 6};
@@ -514,7 +514,7 @@ TEST_F(Monsters, MineKilledByABlastLaysItsBombInTheSameThinkPass) {
   EXPECT_TRUE(F.Game->Bad->HitFirst(dkBlast, m.X + 24, m.Y + 24, 36, 100));
   EXPECT_EQ(m.State, psDying);
   EXPECT_TRUE(F.Sounds().empty()) << "a mine dies silently";
-  F.Game->Bad->Think(1);
+  F.Game->Bad->Think();
   EXPECT_EQ(m.State, psDead);
   ASSERT_EQ(F.Game->Bomb->Count, 1);
   EXPECT_EQ(F.Game->Bomb->Items[0].Fuse, 50);

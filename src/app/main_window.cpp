@@ -159,7 +159,7 @@ void TfmZVMain::PlayFrame(int32_t lagCount) {
     return;
   }
   Game->Think(lagCount);
-  Game->Draw(lagCount);
+  Game->Draw();
   if (Game->LevelDone) {
     Mode = 1;
     Menu->SetMenuState(Game->LevelExists(Game->LevelNo + 1) ? msLevelDone : msVictory);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "game/hero.h"
 #include "platform/web/web_loop.h"
 #include "windows/name_entry.h"
 #include "windows/top10.h"

@@ -80,17 +80,13 @@ void TBomb::Think(int32_t lag) {
   }
 }
 
-void TBomb::Draw() {
-  const TLevel& level = *Game->Level;
-  const TCellRect& view = level.View;
-  const TImageList& il = *Game->ilP;
+void TBomb::Animate() {
+  const TCellRect& view = Game->Level->View;
   for (int32_t i = 0; i < Count; ++i) {
     TBombRec& b = Items[i];
+    Shown[static_cast<size_t>(i)] = b.Frame;
     if (!b.Exploding) {
-      if (NearView(view, b.Row, b.Col)) {
-        il.Draw(b.Picture, b.Frame, CellScreenX(view, b.Col), CellScreenY(view, b.Row));
-        if (b.Frame == 2 && b.Step == 1) Game->PlaySound(snTick);
-      }
+      if (NearView(view, b.Row, b.Col) && b.Frame == 2 && b.Step == 1) Game->PlaySound(snTick);
       // The pulse runs 0 to 4 and back, one pattern every third frame, holding at the ends.
       if (b.Fuse % 3 == 0) b.Frame = static_cast<int8_t>(b.Frame + b.Step);
       if (b.Frame < 0) {
@@ -103,9 +99,24 @@ void TBomb::Draw() {
       }
       continue;
     }
+    if (std::abs(b.Fuse % 3) == 0) b.Frame = static_cast<int8_t>(b.Frame + 1);
+  }
+}
+
+void TBomb::Render() const {
+  const TLevel& level = *Game->Level;
+  const TCellRect& view = level.View;
+  const TImageList& il = *Game->ilP;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TBombRec& b = Items[i];
+    const int8_t frame = Shown[static_cast<size_t>(i)];
+    if (!b.Exploding) {
+      if (NearView(view, b.Row, b.Col)) il.Draw(b.Picture, frame, CellScreenX(view, b.Col), CellScreenY(view, b.Row));
+      continue;
+    }
     // The blast is drawn wherever it is; the image list clips what is off the surface.
     const int picture = b.Picture + 1;
-    il.Draw(picture, b.Frame, CellScreenX(view, b.Col), CellScreenY(view, b.Row));
+    il.Draw(picture, frame, CellScreenX(view, b.Col), CellScreenY(view, b.Row));
     for (TPlayerState arm : kArms) {
       for (int32_t k = 1; k <= b.Power; ++k) {
         const int32_t r = b.Row + DirDY(arm) * k;
@@ -113,11 +124,10 @@ void TBomb::Draw() {
         // Flames enter a breakable wall's cell but never a solid wall's (nor beyond the grid).
         const uint8_t w = level.WallAt(r, c);
         if (w == wkSolid) break;
-        il.Draw(picture, b.Frame, CellScreenX(view, c), CellScreenY(view, r));
+        il.Draw(picture, frame, CellScreenX(view, c), CellScreenY(view, r));
         if (w == wkBreakable) break;
       }
     }
-    if (std::abs(b.Fuse % 3) == 0) b.Frame = static_cast<int8_t>(b.Frame + 1);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // All bombs of the level, the hero's and the monsters', in laying order: pulsing
 // while the fuse burns, then a blast shown along four arms, then the strike.
+#include <array>
 #include <cstdint>
 
 #include "game/slot_list.h"
@@ -41,8 +42,19 @@ class TBomb : public TSlotList<TBombRec, 50> {
   void Add(int32_t row, int32_t col, uint8_t power, int32_t fuse, uint16_t picture);
   bool BombAt(int32_t row, int32_t col) const;
   void Think(int32_t lag);
-  void Draw();
+  // The drawing pass: Animate runs the pulses and blasts on by the frame (and ticks a
+  // pulsing bomb near the view), Render then only paints.
+  void Animate();
+  void Render() const;
+  void Draw() {
+    Animate();
+    Render();
+  }
   void Explode(int32_t i);
+
+ private:
+  // The pattern each bomb shows in this frame (Animate leaves it for Render).
+  std::array<int8_t, kSlots> Shown{};
 };
 
 }  // namespace zv

@@ -226,18 +226,33 @@ std::string TGame::LoadContinue() {
 void TGame::Think(int32_t lag) {
   Bomb->Think(lag);
   Gun->Think(lag);
-  Hero->Think(lag);
-  Bad->Think(lag);
+  Hero->Think();
+  Bad->Think();
   Desk->Think();
 }
 
-void TGame::Draw(int32_t lag) {
-  Level->Draw();
-  Bomb->Draw();
-  Hero->Draw(lag);
-  Bad->Draw(lag);
-  Gun->Draw();
-  Desk->Draw();
+void TGame::Draw() {
+  Animate();
+  Render();
+}
+
+void TGame::Animate() {
+  // The order is behaviour: the level removes collapsed walls before the blasts are
+  // drawn against them, and the shield's sparkles draw from the game's generator.
+  Level->Animate();
+  Bomb->Animate();
+  Hero->Animate();
+  Bad->Animate();
+  Gun->Animate();
+}
+
+void TGame::Render() const {
+  Level->Render();
+  Bomb->Render();
+  Hero->Render();
+  Bad->Render();
+  Gun->Render();
+  Desk->Render();
 }
 
 int16_t TGame::Kills() const { return static_cast<int16_t>(KillBase - static_cast<int16_t>(Bad->Count())); }
@@ -269,7 +284,7 @@ void TGame::SetSound(bool on) {
   }
 }
 
-void TGame::PlaySound(int32_t n, bool) {
+void TGame::PlaySound(int32_t n) {
   if (SoundOn && wl) wl->Play(n);
 }
 

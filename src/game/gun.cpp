@@ -177,17 +177,11 @@ void TGun::Think(int32_t lag) {
   }
 }
 
-void TGun::Draw() {
-  const TCellRect& view = Game->Level->View;
-  const TImageList& il = *Game->ilP;
+void TGun::Animate() {
   for (int32_t i = 0; i < Count; ++i) {
     TShotRec& s = Items[i];
-    const bool near = NearView(view, CellOf(s.Y), CellOf(s.X));
-    // A shot's X and Y are its centre.
-    const int32_t sx = ScreenX(view, s.X - kHalfCell);
-    const int32_t sy = ScreenY(view, s.Y - kHalfCell);
+    Shown[static_cast<size_t>(i)] = s.Frame;
     if (!s.Ending) {
-      if (near) il.Draw(s.Picture, s.Frame, sx, sy);
       // The pulse advances on even lives, drawn or not, and bounces at 0 and 4.
       if (s.Life % 2 == 0) s.Frame = static_cast<int8_t>(s.Frame + s.Step);
       if (s.Frame < 0) {
@@ -199,9 +193,20 @@ void TGun::Draw() {
         s.Step = static_cast<int8_t>(-s.Step);
       }
     } else {
-      if (near) il.Draw(s.Picture + 1, s.Frame, sx, sy);
       s.Frame = static_cast<int8_t>(s.Frame + 1);
     }
+  }
+}
+
+void TGun::Render() const {
+  const TCellRect& view = Game->Level->View;
+  const TImageList& il = *Game->ilP;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TShotRec& s = Items[i];
+    if (!NearView(view, CellOf(s.Y), CellOf(s.X))) continue;
+    // A shot's X and Y are its centre; the burst is the picture after the shot's.
+    il.Draw(s.Ending ? s.Picture + 1 : s.Picture, Shown[static_cast<size_t>(i)], ScreenX(view, s.X - kHalfCell),
+            ScreenY(view, s.Y - kHalfCell));
   }
 }
 

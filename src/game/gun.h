@@ -1,5 +1,6 @@
 #pragma once
 // All shots in flight, the hero's and the monsters', in the order they were fired.
+#include <array>
 #include <cstdint>
 
 #include "game/slot_list.h"
@@ -44,7 +45,14 @@ class TGun : public TSlotList<TShotRec, 50> {
   void Fire(int32_t x, int32_t y, int32_t dx, int32_t dy, int16_t life, int32_t power, int32_t spread,
             uint16_t picture, bool hostile);
   void Think(int32_t lag);
-  void Draw();
+  // The drawing pass: Animate runs the pulses and bursts on by the frame, Render then
+  // only paints.
+  void Animate();
+  void Render() const;
+  void Draw() {
+    Animate();
+    Render();
+  }
 
  private:
   void AddShot(int32_t px, int32_t py, int32_t dx, int32_t dy);
@@ -53,6 +61,8 @@ class TGun : public TSlotList<TShotRec, 50> {
   int16_t VolleyLife = 0;
   uint16_t VolleyPicture = 0;
   bool VolleyHostile = false;
+  // The pattern each shot shows in this frame (Animate leaves it for Render).
+  std::array<int8_t, kSlots> Shown{};
 };
 
 }  // namespace zv

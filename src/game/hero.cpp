@@ -263,8 +263,8 @@ void TPlayerM::Walk() {
   }
 }
 
-void TPlayerM::Think(int32_t lag) {
-  TPlayer::Think(lag);
+void TPlayerM::Think() {
+  TPlayer::Think();
   // Any value at or below 0 means ready; stopping at the lowest keeps an endless idle
   // from wrapping round to a delay of years.
   if (BombDelay > INT32_MIN) --BombDelay;

@@ -23,7 +23,7 @@ class TPlayerM : public TPlayer {
   int32_t ShotDelay = 0;
 
   bool IsHero() const override { return true; }
-  void Think(int32_t lag) override;
+  void Think() override;
   void Reset() override;
 
  private:

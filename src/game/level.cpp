@@ -146,36 +146,42 @@ void TLevel::SetView(uint8_t screen) {
   View.Bottom = View.Top + kScreenRows;
 }
 
-void TLevel::Draw() {
-  TImageList& ilS = *Game->ilS;
-  TImageList& ilB = *Game->ilB;
-  auto sx = [&](int32_t c) { return CellScreenX(View, c); };
-  auto sy = [&](int32_t r) { return CellScreenY(View, r); };
+TLevel::TShownCell* TLevel::ShownAt(int32_t row, int32_t col) {
+  const int32_t r = row - View.Top, c = col - View.Left;
+  if (r < 0 || r > kScreenRows || c < 0 || c > kScreenCols) return nullptr;
+  return &Shown[static_cast<size_t>(r)][static_cast<size_t>(c)];
+}
 
+const TLevel::TShownCell* TLevel::ShownAt(int32_t row, int32_t col) const {
+  return const_cast<TLevel*>(this)->ShownAt(row, col);
+}
+
+void TLevel::Animate() {
+  for (auto& row : Shown) row.fill(TShownCell{});
+
+  // Ground decoration: two patterns, a minute each way. Ground under solid walls is
+  // never seen and does not tick.
   for (int32_t r = View.Top; r <= View.Bottom; ++r)
     for (int32_t c = View.Left; c <= View.Right; ++c) {
       TCell* cell = MutableCell(r, c);
-      if (!cell || cell->Wall == wkSolid) continue;  // ground under solid walls is never seen
-      if (cell->Ground == 0) {
-        ilB.Draw(bpFloor, 0, sx(c), sy(r));
-      } else if (cell->Ground == 1) {
-        ilB.Draw(bpFloor, 0, sx(c), sy(r));
-        ilS.Draw(lpGround, 2 * cell->GroundVar + ((cell->GroundTick / 60) % 2), sx(c), sy(r));
-        ++cell->GroundTick;
-      }
+      TShownCell* shown = ShownAt(r, c);
+      if (!cell || !shown || cell->Wall == wkSolid || cell->Ground != 1) continue;
+      shown->Ground = static_cast<int16_t>(2 * cell->GroundVar + ((cell->GroundTick / 60) % 2));
+      ++cell->GroundTick;
     }
 
+  // Items lying in the open.
   for (int32_t r = View.Top; r <= View.Bottom; ++r)
     for (int32_t c = View.Left; c <= View.Right; ++c) {
       TCell* cell = MutableCell(r, c);
-      if (!cell || cell->Wall != wkNone) continue;
-      const int32_t x = sx(c), y = sy(r);
+      TShownCell* shown = ShownAt(r, c);
+      if (!cell || !shown || cell->Wall != wkNone) continue;
       if (cell->Item == itGate) {
         if (cell->ItemVar == 0) {
-          ilS.Draw(lpEntrance, (cell->ItemTick / 10) % 4, x, y);
+          shown->Item = static_cast<int16_t>((cell->ItemTick / 10) % 4);
           ++cell->ItemTick;
         } else if (cell->ItemVar == 1) {
-          ilS.Draw(lpExit, 4 - ((cell->ItemTick / 10) % 4), x, y);
+          shown->Item = static_cast<int16_t>(4 - ((cell->ItemTick / 10) % 4));
           // The exit stays closed on pattern 4 until the last key is taken.
           if (Game->KeysLeft != 0)
             cell->ItemTick = 0;
@@ -183,30 +189,62 @@ void TLevel::Draw() {
             ++cell->ItemTick;
         }
       } else if (cell->Item == itDot) {
-        ilS.Draw(lpDot, 0, x + 12, y + 12);
+        shown->Item = 0;
       } else if (cell->Item >= itKey && cell->Item <= itLife) {
-        ilS.Draw(cell->Item, (cell->ItemTick / 5) % 12, x + 12, y + 12);
+        shown->Item = static_cast<int16_t>((cell->ItemTick / 5) % 12);
         ++cell->ItemTick;
       }
     }
 
+  // A breakable wall at stage 2 fades out over ten shown frames and is then gone.
   for (int32_t r = View.Top; r <= View.Bottom; ++r)
     for (int32_t c = View.Left; c <= View.Right; ++c) {
       TCell* cell = MutableCell(r, c);
-      if (!cell) continue;
-      const int32_t x = sx(c), y = sy(r);
-      if (cell->Wall == wkSolid) {
-        ilB.Draw(bpSolid, cell->WallVar, x, y);
-      } else if (cell->Wall == wkBreakable) {
-        if (cell->WallVar < 2) {
-          ilB.Draw(bpBreakable, cell->WallVar, x, y);
-        } else {
-          cell->WallTick = static_cast<uint16_t>(cell->WallTick + 15);
-          if (cell->WallTick >= 150)
-            ClearCell(r, c, 2);
-          else
-            ilB.DrawAlpha(bpBreakable, cell->WallVar - 1, TRect{x, y, x + 48, y + 48}, 255 - cell->WallTick);
-        }
+      if (!cell || cell->Wall != wkBreakable || cell->WallVar < 2) continue;
+      cell->WallTick = static_cast<uint16_t>(cell->WallTick + 15);
+      if (cell->WallTick >= 150) ClearCell(r, c, 2);
+    }
+}
+
+void TLevel::Render() const {
+  TImageList& ilS = *Game->ilS;
+  TImageList& ilB = *Game->ilB;
+  for (int32_t r = View.Top; r <= View.Bottom; ++r)
+    for (int32_t c = View.Left; c <= View.Right; ++c) {
+      if (!IsInside(r, c)) continue;
+      const TCell& cell = CellAt(r, c);
+      if (cell.Wall == wkSolid || cell.Ground > 1) continue;
+      const int32_t x = CellScreenX(View, c), y = CellScreenY(View, r);
+      ilB.Draw(bpFloor, 0, x, y);
+      if (const TShownCell* shown = ShownAt(r, c); shown && shown->Ground >= 0) ilS.Draw(lpGround, shown->Ground, x, y);
+    }
+
+  for (int32_t r = View.Top; r <= View.Bottom; ++r)
+    for (int32_t c = View.Left; c <= View.Right; ++c) {
+      const TShownCell* shown = ShownAt(r, c);
+      if (!IsInside(r, c) || !shown || shown->Item < 0) continue;
+      const TCell& cell = CellAt(r, c);
+      const int32_t x = CellScreenX(View, c), y = CellScreenY(View, r);
+      if (cell.Item == itGate)
+        ilS.Draw(cell.ItemVar == 0 ? lpEntrance : lpExit, shown->Item, x, y);
+      else if (cell.Item == itDot)
+        ilS.Draw(lpDot, 0, x + 12, y + 12);
+      else
+        ilS.Draw(cell.Item, shown->Item, x + 12, y + 12);
+    }
+
+  for (int32_t r = View.Top; r <= View.Bottom; ++r)
+    for (int32_t c = View.Left; c <= View.Right; ++c) {
+      if (!IsInside(r, c)) continue;
+      const TCell& cell = CellAt(r, c);
+      const int32_t x = CellScreenX(View, c), y = CellScreenY(View, r);
+      if (cell.Wall == wkSolid) {
+        ilB.Draw(bpSolid, cell.WallVar, x, y);
+      } else if (cell.Wall == wkBreakable) {
+        if (cell.WallVar < 2)
+          ilB.Draw(bpBreakable, cell.WallVar, x, y);
+        else
+          ilB.DrawAlpha(bpBreakable, cell.WallVar - 1, TRect{x, y, x + kCellSize, y + kCellSize}, 255 - cell.WallTick);
       }
     }
 }

@@ -2,6 +2,7 @@
 // The level grid: 101 rows of 141 cells, the view of the current screen, and the cell
 // queries and mutations that the other parts share. Every cell access goes through
 // CellAt/IsInside: a cell beyond the border reads as a solid wall and is never written.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -98,10 +99,27 @@ class TLevel {
   void ClearCell(int32_t row, int32_t col, int32_t layer);
   void CrackWall(int32_t row, int32_t col);
   void SetView(uint8_t screen);
-  void Draw();
+  // The drawing pass over the view: Animate ticks the cell animations of the shown
+  // cells (decoration, gates, power-ups) and breaks up the collapsing walls, removing
+  // them when they are gone; Render then only paints.
+  void Animate();
+  void Render() const;
+  void Draw() {
+    Animate();
+    Render();
+  }
 
  private:
   TPoint FindGate(uint8_t var) const;
+  // What each cell of the view shows in this frame (Animate leaves it for Render): the
+  // decoration pattern and the item pattern, -1 for none.
+  struct TShownCell {
+    int16_t Ground = -1;
+    int16_t Item = -1;
+  };
+  std::array<std::array<TShownCell, kScreenCols + 1>, kScreenRows + 1> Shown{};
+  TShownCell* ShownAt(int32_t row, int32_t col);
+  const TShownCell* ShownAt(int32_t row, int32_t col) const;
 };
 
 }  // namespace zv

@@ -68,7 +68,7 @@ void TBad::LoadFromRecords(std::span<const TMonsterRec> records) {
   }
 }
 
-void TBad::Think(int32_t lag) {
+void TBad::Think() {
   // A monster that died during the previous frame is freed at the start of its step;
   // the length is re-read because entries move down as dead ones go.
   size_t i = 0;
@@ -77,13 +77,17 @@ void TBad::Think(int32_t lag) {
       List.erase(List.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
-    List[i]->Think(lag);
+    List[i]->Think();
     ++i;
   }
 }
 
-void TBad::Draw(int32_t lag) {
-  for (size_t i = 0; i < List.size(); ++i) List[i]->Draw(lag);
+void TBad::Animate() {
+  for (size_t i = 0; i < List.size(); ++i) List[i]->Animate();
+}
+
+void TBad::Render() const {
+  for (size_t i = 0; i < List.size(); ++i) List[i]->Render();
 }
 
 void TBad::Reveal() {

@@ -144,7 +144,7 @@ void TzvMenu::HandleKeys() {
       } else if (key == vkF2) {
         Game->SaveContinue();  // a failed write (TWriteError) is reported by the frame loop
         ++Saves;
-        Game->PlaySound(snIgnite, false);
+        Game->PlaySound(snIgnite);
       }
       break;
     case msGameOver:

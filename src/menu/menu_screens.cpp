@@ -2,6 +2,8 @@
 // two summaries, all from the ilM and ilM1 image lists.
 #include <climits>
 #include <cstdint>
+#include <iterator>
+#include <span>
 
 #include "assets/catalogue.h"
 #include "game/game.h"
@@ -28,12 +30,36 @@ enum : int32_t {
   kRowLabels = 5, kLevelTitle = 6, kGameOverTitle = 7, kKeyHints = 8, // "m06"
   kTitle1 = 0, kTitle2 = 1,                                          // "i00"
 };
+
+// The summaries' rows: each shows from the frame after its threshold, and its sound
+// plays on the frame at it. The game over leaves out row 3 (the level score); row 4
+// keeps its position and digits.
+struct TSummaryRow {
+  int32_t Row, Threshold, Sound;
+};
+constexpr TSummaryRow kLevelDoneRows[5] = {
+    {0, 15, snPickup}, {1, 30, snFire}, {2, 45, snMonsterDie}, {3, 60, snTick}, {4, 75, snBurst}};
+constexpr TSummaryRow kGameOverRows[4] = {{0, 15, snPickup}, {1, 30, snFire}, {2, 45, snMonsterDie}, {4, 60, snBurst}};
 }  // namespace
 
-void TzvMenu::DrawMenu() {
+void TzvMenu::AnimateMenu() {
+  ShownState = MenuState;
+  ShownStep = -1;
+  switch (MenuState) {
+    case msIntro: AnimateIntro(); break;
+    case msLevelDone:
+      // Entering the summary sets CanResume; without it the summary stays blank and still.
+      if (CanResume) AnimateSummary(false);
+      break;
+    case msGameOver: AnimateSummary(true); break;
+    default: break;
+  }
+}
+
+void TzvMenu::RenderMenu() const {
   TImageList& bg = *Game->ilM;
   TImageList& pics = *Game->ilM1;
-  switch (MenuState) {
+  switch (ShownState) {
     case msMain:
       bg.Draw(0, 0, 0, 0);
       for (int32_t k = 0; k <= 4; ++k) pics.Draw(kMainEntries, k, 204, 124 + 48 * k);
@@ -52,9 +78,11 @@ void TzvMenu::DrawMenu() {
     case msVictory:
       pics.Draw(0, 0, 0, 0);
       break;
-    case msIntro: DrawIntro(); break;
-    case msLevelDone: DrawLevelDone(); break;
-    case msGameOver: DrawGameOver(); break;
+    case msIntro: RenderIntro(); break;
+    case msLevelDone:
+      if (CanResume) RenderLevelDone();
+      break;
+    case msGameOver: RenderGameOver(); break;
     default: break;  // hand-over states draw nothing
   }
 }
@@ -158,77 +186,80 @@ bool IntroStepEnds(TIntroEnd end, int32_t counter) {
 }  // namespace
 
 // Page is the step, Counter its counter. Each step: the "before" counter change, the
-// drawing, the "after" change, then the end test, whose action runs in the same frame.
-void TzvMenu::DrawIntro() {
-  const TIntroStep* step = nullptr;
-  for (const TIntroStep& s : kIntroSteps)
-    if (s.Page == Page) step = &s;
-  if (!step) return;  // no such step: the intro stands still
+// picture (painted by RenderIntro with the counter as it stood then), the "after"
+// change, then the end test, whose action runs in the same frame.
+void TzvMenu::AnimateIntro() {
+  int32_t index = -1;
+  for (size_t i = 0; i < std::size(kIntroSteps); ++i)
+    if (kIntroSteps[i].Page == Page) index = static_cast<int32_t>(i);
+  if (index < 0) return;  // no such step: the intro stands still
+  const TIntroStep& step = kIntroSteps[static_cast<size_t>(index)];
 
-  Counter += step->Before;
-  step->Show(TIntroCanvas{Game->dxd->Surface, *Game->ilM, *Game->ilM1, Counter});
-  Counter += step->After;
-  if (!IntroStepEnds(step->End, Counter)) return;
-  if (step->NextPage == kToMainMenu) {
+  Counter += step.Before;
+  ShownStep = index;
+  ShownCounter = Counter;
+  Counter += step.After;
+  if (!IntroStepEnds(step.End, Counter)) return;
+  if (step.NextPage == kToMainMenu) {
     SetMenuState(msMain);
     return;
   }
-  if (step->Load != TIntroList::None)
-    (step->Load == TIntroList::M ? *Game->ilM : *Game->ilM1).LoadFromFile(Game->DataDir + step->Pack);
-  if (step->NextCounter != kKeepCounter) Counter = step->NextCounter;
-  Page = step->NextPage;
+  if (step.Load != TIntroList::None)
+    (step.Load == TIntroList::M ? *Game->ilM : *Game->ilM1).LoadFromFile(Game->DataDir + step.Pack);
+  if (step.NextCounter != kKeepCounter) Counter = step.NextCounter;
+  Page = step.NextPage;
 }
 
-void TzvMenu::DrawLevelDone() {
-  // Entering the summary sets CanResume; without it the summary stays blank and still.
-  if (!CanResume) return;
+void TzvMenu::RenderIntro() const {
+  // A pack loaded as a step ends goes into the list that step does not show.
+  if (ShownStep < 0) return;
+  kIntroSteps[static_cast<size_t>(ShownStep)].Show(TIntroCanvas{Game->dxd->Surface, *Game->ilM, *Game->ilM1, ShownCounter});
+}
+
+// A row's sound plays on the frame before the row first shows.
+void TzvMenu::AnimateSummary(bool gameOver) {
+  const std::span<const TSummaryRow> rows = gameOver ? std::span<const TSummaryRow>(kGameOverRows)
+                                                     : std::span<const TSummaryRow>(kLevelDoneRows);
+  for (const TSummaryRow& row : rows)
+    if (Counter == row.Threshold) Game->PlaySound(row.Sound);
+  ShownCounter = Counter;
+  ++Counter;
+}
+
+void TzvMenu::RenderLevelDone() const {
   Game->ilM->Draw(0, 0, 0, 0);
   TImageList& pics = *Game->ilM1;
   pics.Draw(kLevelTitle, 0, 110, 30);
-  // A row's sound plays on the frame before the row first shows.
-  constexpr int32_t kThreshold[5] = {15, 30, 45, 60, 75};
-  constexpr int32_t kSound[5] = {snPickup, snFire, snMonsterDie, snTick, snBurst};
-  for (int32_t r = 0; r < 5; ++r)
-    if (Counter == kThreshold[r]) Game->PlaySound(kSound[r], false);
   const int32_t values[5] = {Game->Dots + Game->Spent, Game->Spent, Game->Kills(), Game->LevelScore(),
                              Game->FinalScore()};
-  for (int32_t r = 0; r < 5; ++r)
-    if (Counter > kThreshold[r]) {
-      pics.Draw(kRowLabels, r, kLabelX, RowLabelY(r));
-      DrawNumber(kNumberX, RowNumberY(r), r, values[r]);
-    }
-  if (Counter > 90) {
-    pics.Draw(kKeyHints, 0, 34, 404);
-    pics.Draw(kKeyHints, 1, 34, 434);
-  }
-  ++Counter;
-}
-
-void TzvMenu::DrawGameOver() {
-  Game->ilM->Draw(0, 0, 0, 0);
-  TImageList& pics = *Game->ilM1;
-  pics.Draw(kGameOverTitle, 0, 182, 30);
-  // Row 3 (the level score) has no place here; row 4 keeps its position and digits.
-  struct TRow {
-    int32_t Row, Threshold, Sound;
-  };
-  constexpr TRow kRows[4] = {{0, 15, snPickup}, {1, 30, snFire}, {2, 45, snMonsterDie}, {4, 60, snBurst}};
-  for (const TRow& row : kRows)
-    if (Counter == row.Threshold) Game->PlaySound(row.Sound, false);
-  const int32_t values[5] = {Game->TotalEaten, Game->TotalSpent, Game->TotalKills, 0, Game->FinalScore()};
-  for (const TRow& row : kRows)
-    if (Counter > row.Threshold) {
+  for (const TSummaryRow& row : kLevelDoneRows)
+    if (ShownCounter > row.Threshold) {
       pics.Draw(kRowLabels, row.Row, kLabelX, RowLabelY(row.Row));
       DrawNumber(kNumberX, RowNumberY(row.Row), row.Row, values[row.Row]);
     }
-  if (Counter > 75) pics.Draw(kKeyHints, 1, 34, 434);
-  ++Counter;
+  if (ShownCounter > 90) {
+    pics.Draw(kKeyHints, 0, 34, 404);
+    pics.Draw(kKeyHints, 1, 34, 434);
+  }
+}
+
+void TzvMenu::RenderGameOver() const {
+  Game->ilM->Draw(0, 0, 0, 0);
+  TImageList& pics = *Game->ilM1;
+  pics.Draw(kGameOverTitle, 0, 182, 30);
+  const int32_t values[5] = {Game->TotalEaten, Game->TotalSpent, Game->TotalKills, 0, Game->FinalScore()};
+  for (const TSummaryRow& row : kGameOverRows)
+    if (ShownCounter > row.Threshold) {
+      pics.Draw(kRowLabels, row.Row, kLabelX, RowLabelY(row.Row));
+      DrawNumber(kNumberX, RowNumberY(row.Row), row.Row, values[row.Row]);
+    }
+  if (ShownCounter > 75) pics.Draw(kKeyHints, 1, 34, 434);
 }
 
 // Right-aligned in six places, each place with its own run of eleven patterns. A value
 // below zero (a level that ended in debt) shows its last five digits behind a minus
 // sign, which takes the place left of the first digit so all stays within six places.
-void TzvMenu::DrawNumber(int32_t x, int32_t y, int32_t item, int32_t value) {
+void TzvMenu::DrawNumber(int32_t x, int32_t y, int32_t item, int32_t value) const {
   const bool negative = value < 0;
   int64_t v = negative ? -static_cast<int64_t>(value) % 100000 : static_cast<int64_t>(value) % 1000000;
   int32_t place = 5;

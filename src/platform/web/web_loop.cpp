@@ -80,10 +80,10 @@ EM_JS(void, zv_js_open_url, (const char* url), {
 
 EM_JS(void, zv_js_watch_page, (), {
   window.addEventListener('pagehide', () => Module['_zv_web_page_hide']());
-  Module['zvStep'] = (n) => Module['_zv_web_step'](n);
+  Module['zvStep'] = (n, lag) => Module['_zv_web_step'](n, lag || 1);
   Module['zvState'] = () => {
     const p = Module['_zv_web_state']();
-    return p ? UTF8ToString(p) : '';
+    return p ? UTF8ToString(p) : "";
   };
   Module['zvFullscreen'] = () => Module['_zv_web_fullscreen_button']();
   document.addEventListener('fullscreenchange', () => Module['_zv_web_fullscreen_changed']());
@@ -186,19 +186,19 @@ EM_JS(void, zv_js_storage_restore, (const char* dirName), {
 // 0, or a message (to be freed) saying what could not be kept.
 EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
   const dir = UTF8ToString(dirName);
-  let failed = '';
+  let failed = "";
   try {
     const s = window.localStorage;
     const names = FS.readdir(dir).filter((n) => n !== '.' && n !== '..' && FS.isFile(FS.stat(dir + n).mode));
     for (const name of names) {
       const bytes = FS.readFile(dir + name);
-      let text = '';
+      let text = "";
       for (let i = 0; i < bytes.length; i += 0x8000)
         text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
       try {
         s.setItem('zelvorn:' + name, btoa(text));
       } catch (e) {
-        failed += (failed ? ', ' : '') + name + ' (' + e.name + ')';
+        failed += (failed ? ', ' : "") + name + ' (' + e.name + ')';
       }
     }
     const keep = new Set(names.map((n) => 'zelvorn:' + n));
@@ -209,10 +209,10 @@ EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
     }
     for (const key of stale) s.removeItem(key);
   } catch (e) {
-    failed = failed || ('the browser\'s storage (' + e.name + ')');
+    failed = failed || ("the browser's storage (" + e.name + ")");
   }
   if (!failed) return 0;
-  const text = 'cannot keep ' + failed + ' in the browser\'s storage';
+  const text = "cannot keep " + failed + " in the browser's storage";
   const size = lengthBytesUTF8(text) + 1;
   const p = _malloc(size);
   stringToUTF8(text, p, size);
@@ -462,12 +462,12 @@ EMSCRIPTEN_KEEPALIVE void zv_web_fullscreen_changed() {
 }
 EMSCRIPTEN_KEEPALIVE void zv_web_fullscreen_refused() { zv_web_fullscreen_changed(); }
 
-// Tests: with "?step" in the address frames run only here, n at a time, lag 1, so that
-// a run is frame for frame the runner's.
-EMSCRIPTEN_KEEPALIVE int zv_web_step(int n) {
+// Tests: with "?step" in the address frames run only here, n at a time with the given
+// lag count, so that a run is frame for frame the runner's.
+EMSCRIPTEN_KEEPALIVE int zv_web_step(int n, int lag) {
   zv::web::TLoop* l = zv::web::gLoop;
   if (!l || !l->Target) return 0;
-  for (int i = 0; i < n; ++i) l->Frame(1);
+  for (int i = 0; i < n; ++i) l->Frame(lag < 1 ? 1 : lag);
   l->Flush(false);
   return n;
 }
