@@ -70,7 +70,7 @@ TEST(WindowRulesTest, WhereTheFrameLiesForEachMode) {
   const TCase cases[] = {
       {TScaleMode::Integer, 1366, 768, {363, 144, 640, 480}, 1},
       {TScaleMode::Fit, 1366, 768, {171, 0, 1024, 768}, 2},
-      {TScaleMode::Stretch, 1366, 768, {0, 0, 1366, 768}, 3},
+      {TScaleMode::Stretch, 1366, 768, {0, 0, 1366, 768}, 2},
       {TScaleMode::Integer, 1920, 1080, {320, 60, 1280, 960}, 2},
       {TScaleMode::Fit, 1920, 1080, {240, 0, 1440, 1080}, 3},
       {TScaleMode::Fit, 1280, 960, {0, 0, 1280, 960}, 2},   // a whole multiple: no smoothing

@@ -80,7 +80,7 @@ TWindowRect FrameRect(TScaleMode mode, int outW, int outH) {
 
 int UpscaleFactor(const TWindowRect& r) {
   const int kx = (r.W + kWidth - 1) / kWidth, ky = (r.H + kHeight - 1) / kHeight;
-  return std::max(1, std::max(kx, ky));
+  return std::max(1, std::min(kx, ky));
 }
 
 bool WholeMultiple(const TWindowRect& r) {

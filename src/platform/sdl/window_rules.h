@@ -36,8 +36,10 @@ TWindowRect WindowFor(TScaleMode mode, const TWindowRect& screen, const TWindowR
 TWindowRect FrameRect(TScaleMode mode, int outW, int outH);
 
 // The whole-number enlargement made before a smooth scaling to `r`: the smallest that
-// is at least as large as `r` both ways, so the smoothing only ever shrinks and each
-// game pixel keeps a crisp core. 1 when `r` is no larger than the frame.
+// reaches `r`'s size along its shorter scale, so for fit the smoothing only ever
+// shrinks and each game pixel keeps a crisp core; a stretch out of the frame's shape
+// is smoothed up the rest of the way along its longer scale, instead of making a far
+// larger picture to shrink. 1 when `r` is no larger than the frame.
 int UpscaleFactor(const TWindowRect& r);
 
 // Whether `r` is an exact whole multiple of the frame (drawn sharp, with no smoothing).
