@@ -117,14 +117,14 @@ TPoint TLevel::FindGate(uint8_t var) const {
 TPoint TLevel::FindEntrance() const { return FindGate(0); }
 TPoint TLevel::FindExit() const { return FindGate(1); }
 
-void TLevel::ClearCell(int32_t row, int32_t col, int32_t layer) {
+void TLevel::ClearCell(int32_t row, int32_t col, TClearLayer layer) {
   TCell* c = MutableCell(row, col);
   if (!c) return;
-  if (layer == 1) {
+  if (layer == TClearLayer::Item) {
     c->Item = 0;
     c->ItemVar = 0;
     c->ItemTick = 0;
-  } else if (layer == 2) {
+  } else if (layer == TClearLayer::Wall) {
     c->Wall = 0;
     c->WallVar = 0;
     c->WallTick = 0;
@@ -206,7 +206,7 @@ void TLevel::Draw() {
         } else {
           cell->WallTick = static_cast<uint16_t>(cell->WallTick + 15);
           if (cell->WallTick >= 150)
-            ClearCell(r, c, 2);
+            ClearCell(r, c, TClearLayer::Wall);
           else
             ilB.DrawAlpha(bpBreakable, cell->WallVar - 1, TRect{x, y, x + 48, y + 48}, 255 - cell->WallTick);
         }

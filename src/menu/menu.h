@@ -3,6 +3,8 @@
 // main and help menus, help pages, summaries, victory, and the hand-over states the
 // main window acts on.
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace zv {
 
@@ -11,10 +13,17 @@ class TScore;
 class TShell;
 
 enum TMenuState : uint8_t {
-  msMain = 0, msNewGame = 1, msQuit = 7, msHelp = 8, msHelp1 = 9, msHelp2 = 10, msHelp3 = 11,
+  msMain = 0, msNewGame = 1, msContinue = 2, msQuit = 7, msHelp = 8, msHelp1 = 9, msHelp2 = 10, msHelp3 = 11,
   msIntro = 12, msLevelDone = 15, msGameOver = 16, msVictory = 17, msAskName = 18,
   msNameEntry = 19, msShowTop10 = 20, msNextLevel = 21,
 };
+
+// The entries of the main menu and of the help menu, in their order on screen (the
+// menu's Page while it shows them).
+enum class TMainEntry : int32_t { NewGame = 0, Continue = 1, Top10 = 2, Help = 3, Quit = 4 };
+enum class THelpEntry : int32_t { Controls = 0, Items = 1, Monsters = 2, Intro = 3, GamesPage = 4, Back = 5 };
+constexpr int32_t PageOf(TMainEntry e) { return static_cast<int32_t>(e); }
+constexpr int32_t PageOf(THelpEntry e) { return static_cast<int32_t>(e); }
 
 class TzvMenu {
  public:
@@ -28,11 +37,20 @@ class TzvMenu {
   int32_t KeyDelay = 0;
   bool CanResume = false;
   int32_t Counter = 0;
+  // Shows a short note over the screen (the main window's).
+  std::function<void(const std::string&)> OnNote;
 
   void SetMenuState(TMenuState state);
+  // Every choice of the main menu is handed to the main window through a state:
+  // msNewGame, msContinue, msShowTop10, msQuit (and msHelp, the menu's own).
   void HandleKeys();
+  // The keys down now were meant for something else (a window that just closed, a
+  // question just answered): none of them acts until all are released.
+  void HoldOffKeys() { WaitRelease = true; }
   void DrawMenu();
   void LoadMenuPictures(const char* name, int32_t newPage);
+  // Enter on the level summary: loads the next level and hands back to play.
+  void NextLevel();
 
   void DrawIntro();
   void DrawLevelDone();
@@ -42,6 +60,7 @@ class TzvMenu {
  private:
   const TScore* Scores;
   TShell* Shell;
+  bool WaitRelease = false;
 };
 
 }  // namespace zv

@@ -110,7 +110,7 @@ int RunMade(const zv::sim::TCommandLine& cl) {
       }
       if (f == rebaseAt) base = now;
     }
-    if (recorder.Sim().Main().Mode == 2 && rebaseAt < 0) lastInPlay = now;
+    if (recorder.Sim().Main().Mode() == zv::TAppMode::Play && rebaseAt < 0) lastInPlay = now;
   }
   const size_t atEnd = InUseBytes();
   const TReplay replay = recorder.Finish();
