@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
-# Usage: scripts/deps.sh [run|test]
+# Usage: scripts/deps.sh [run|test|web|measure]   (measure: the difficulty measurement's plot)
 set -euo pipefail
 
 packages=(
@@ -9,8 +9,18 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev libcairo2-dev
   fonts-dejavu-core fonts-liberation2
 )
+# The browser version: emscripten, dpkg-source to unpack the libraries' Debian sources,
+# python3 for the page's server and its test, Chromium for that test.
+web_packages=(emscripten dpkg-dev python3)
+if [ "${1:-run}" = web ]; then
+  packages+=("${web_packages[@]}")
+fi
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev)
+  packages+=("${web_packages[@]}" chromium)
+fi
+if [ "${1:-run}" = measure ]; then
+  packages+=(python3 python3-cairo)
 fi
 
 missing=()

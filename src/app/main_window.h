@@ -4,6 +4,7 @@
 // menu and play mode and handles the global keys. The same class serves the real
 // program (over SDL) and the headless runner.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "app/notes.h"
 #include "app/question.h"
 #include "menu/score.h"
+#include "platform/bindings.h"
 #include "platform/dxdraw.h"
 #include "platform/image_list.h"
 #include "platform/input.h"
@@ -24,12 +26,19 @@ namespace zv {
 // The program's mode: the menus (every screen that is not the running game) or play.
 // None only before the window is made.
 enum class TAppMode : uint8_t { None = 0, Menu = 1, Play = 2 };
+// The settings the player changes with a key and that are kept between runs.
+enum class TKeptSetting : uint8_t { Sound, FullScreen, Scale };
 
 struct TMainWindowServices {
   TDisplay* Display = nullptr;  // none in the runner
   TSoundDevice* Sound = nullptr;
   TShell* Shell = nullptr;
   TGamePaths Paths;
+  bool SoundOn = true;  // the player's sound setting at start
+  // The keys and pad buttons in force, by the names the help should show.
+  TBindings Bindings = TBindings::Defaults();
+  // Told after F7, F8 or F9 changed a kept setting (the program writes its settings file).
+  std::function<void(TKeptSetting)> SettingChanged;
 };
 
 class TfmZVMain {
@@ -60,6 +69,8 @@ class TfmZVMain {
   std::unique_ptr<TScore> ScoreTable;
   std::string PlayerName;
   std::unique_ptr<TModalWindow> Modal;  // the top-ten or name window while open
+  // Sound as the player last asked for it: on even while no device could be opened.
+  bool SoundWanted = true;
 
   // Events from the platform.
   void FormKeyDown(uint8_t vk);
@@ -82,6 +93,7 @@ class TfmZVMain {
   void ShowNote(const std::string& text);
   // The note showing, empty when none.
   const std::string& Note() const { return Notes.Text(); }
+  void NextScaleMode();     // F9
   void ShowTop10();
   void ShowNameEntry();
   // The platform's default error handler: shows the message and the program goes on.
@@ -127,6 +139,12 @@ class TfmZVMain {
   // the player was told once, and the scores are not written this run.
   bool SavesBroken = false;
   bool NoteFontReported = false;
+  // The Controls help page shows today's keys; when the player has keys of his own,
+  // they are listed over it.
+  void DrawKeysInForce();
+  TBindings Keys;
+  std::vector<TTextMask> KeyLines;  // title, then what and which keys for each action; rendered on first use
+  std::function<void(TKeptSetting)> SettingChanged;
   bool Closing = false;
   bool IsActive = true;
   std::vector<std::string> ErrorLog;

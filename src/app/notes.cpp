@@ -37,6 +37,22 @@ TTextMask PanelLine(const std::string& cp1252, bool title, std::string* error) {
   }
 }
 
+TRect DrawPlate(TSurface& surface, int32_t l, int32_t t, int32_t r, int32_t b) {
+  // A rounded plate: two-pixel rim, corners cut by one pixel per ring.
+  Fill(surface, l + 2, t, r - 2, b, kRimOuter);
+  Fill(surface, l, t + 2, r, b - 2, kRimOuter);
+  Fill(surface, l + 1, t + 1, r - 1, b - 1, kRimOuter);
+  Fill(surface, l + 2, t + 1, r - 2, b - 1, kRim);
+  Fill(surface, l + 1, t + 2, r - 1, b - 2, kRim);
+  Fill(surface, l + 3, t + 3, r - 3, b - 3, kPlate);
+  return {l + 3, t + 3, r - 3, b - 3};
+}
+
+void DrawPanelText(TSurface& surface, const TTextMask& mask, int32_t x, int32_t y, bool title, const TRect& clip) {
+  DrawTextMask(surface, mask, x + 1, y + 1, kShadow, clip);
+  DrawTextMask(surface, mask, x, y, title ? kTitle : kText, clip);
+}
+
 void DrawPanel(TSurface& surface, const std::vector<const TTextMask*>& lines, int32_t centreX, int32_t centreY) {
   int32_t width = 160, height = 0;
   for (const TTextMask* m : lines) {
@@ -45,15 +61,8 @@ void DrawPanel(TSurface& surface, const std::vector<const TTextMask*>& lines, in
     height += (height ? kGap : 0) + m->Height;
   }
   height = std::max(height, kLineHeight) + 2 * kPadY;
-  const int32_t l = centreX - width / 2, t = centreY - height / 2, r = l + width, b = t + height;
-  // A rounded plate: two-pixel rim, corners cut by one pixel per ring.
-  Fill(surface, l + 2, t, r - 2, b, kRimOuter);
-  Fill(surface, l, t + 2, r, b - 2, kRimOuter);
-  Fill(surface, l + 1, t + 1, r - 1, b - 1, kRimOuter);
-  Fill(surface, l + 2, t + 1, r - 2, b - 1, kRim);
-  Fill(surface, l + 1, t + 2, r - 1, b - 2, kRim);
-  Fill(surface, l + 3, t + 3, r - 3, b - 3, kPlate);
-  const TRect clip{l + 3, t + 3, r - 3, b - 3};
+  const int32_t l = centreX - width / 2, t = centreY - height / 2;
+  const TRect clip = DrawPlate(surface, l, t, l + width, t + height);
   int32_t y = t + kPadY;
   bool first = true;
   for (const TTextMask* m : lines) {
@@ -61,9 +70,7 @@ void DrawPanel(TSurface& surface, const std::vector<const TTextMask*>& lines, in
       first = false;
       continue;
     }
-    const int32_t x = centreX - m->Advance / 2;
-    DrawTextMask(surface, *m, x + 1, y + 1, kShadow, clip);
-    DrawTextMask(surface, *m, x, y, first ? kTitle : kText, clip);
+    DrawPanelText(surface, *m, centreX - m->Advance / 2, y, first, clip);
     y += m->Height + kGap;
     first = false;
   }

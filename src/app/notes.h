@@ -21,6 +21,12 @@ class TSurface;
 // simply take no room.
 void DrawPanel(TSurface& surface, const std::vector<const TTextMask*>& lines, int32_t centreX, int32_t centreY);
 
+// The panel's plate alone, over (l, t)-(r, b), for callers that lay out their own text;
+// returns the rectangle inside the rim, to clip the text to.
+TRect DrawPlate(TSurface& surface, int32_t l, int32_t t, int32_t r, int32_t b);
+// Draws a line of panel text with its shadow: the title's colour or the body's.
+void DrawPanelText(TSurface& surface, const TTextMask& mask, int32_t x, int32_t y, bool title, const TRect& clip);
+
 // Renders a line for DrawPanel; an empty mask when no font can be opened (the caller
 // reports that once).
 TTextMask PanelLine(const std::string& cp1252, bool title, std::string* error);

@@ -170,8 +170,9 @@ void TzvMenu::HandleKeys() {
         NextLevel();
       } else if (key == vkF2) {
         // A failed write (TWriteError) is reported by the frame loop.
-        if (const std::string note = Game->SaveContinue(); !note.empty() && OnNote) OnNote(note);
-        Game->PlaySound(snIgnite, false);
+        SaveNote = Game->SaveContinue();
+        ++Saves;
+        Game->PlaySound(snIgnite);
       }
       break;
     case msGameOver:

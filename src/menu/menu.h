@@ -37,8 +37,11 @@ class TzvMenu {
   int32_t KeyDelay = 0;
   bool CanResume = false;
   int32_t Counter = 0;
-  // Shows a short note over the screen (the main window's).
-  std::function<void(const std::string&)> OnNote;
+  // Continue files written with F2 from the level summary, so that the main window can
+  // tell the player the game was saved (the summary itself does not change), and what
+  // the last save has to tell beyond that ("" for nothing).
+  uint32_t Saves = 0;
+  std::string SaveNote;
 
   void SetMenuState(TMenuState state);
   // Every choice of the main menu is handed to the main window through a state:
@@ -47,20 +50,36 @@ class TzvMenu {
   // The keys down now were meant for something else (a window that just closed, a
   // question just answered): none of them acts until all are released.
   void HoldOffKeys() { WaitRelease = true; }
-  void DrawMenu();
+  // One menu frame's drawing: Animate runs what the screens tie to drawing (the intro's
+  // steps and the packs they load, the summaries' rows and their sounds), Render then
+  // only paints the screen that was animated.
+  void DrawMenu() {
+    AnimateMenu();
+    RenderMenu();
+  }
+  void AnimateMenu();
+  void RenderMenu() const;
   void LoadMenuPictures(const char* name, int32_t newPage);
   // Enter on the level summary: loads the next level and hands back to play.
   void NextLevel();
 
-  void DrawIntro();
-  void DrawLevelDone();
-  void DrawGameOver();
-  void DrawNumber(int32_t x, int32_t y, int32_t item, int32_t value);
+  void DrawNumber(int32_t x, int32_t y, int32_t item, int32_t value) const;
 
  private:
+  void AnimateIntro();
+  void RenderIntro() const;
+  void AnimateSummary(bool gameOver);
+  void RenderLevelDone() const;
+  void RenderGameOver() const;
+
   const TScore* Scores;
   TShell* Shell;
   bool WaitRelease = false;
+  // What Animate leaves for Render: the state drawn, the counter it showed and the
+  // intro step it ran (an index into the intro's steps, -1 for none).
+  TMenuState ShownState = msNewGame;
+  int32_t ShownCounter = 0;
+  int32_t ShownStep = -1;
 };
 
 }  // namespace zv
