@@ -104,7 +104,7 @@ void InProcessThroughput(const std::string& script, int64_t frames) {
     const auto t0 = TClock::now();
     for (int64_t f = 0; f < frames; ++f) {
       s.RunFrame();
-      play += s.Main().Mode == 2;
+      play += s.Main().Mode() == TAppMode::Play;
     }
     const double sec = std::chrono::duration<double>(TClock::now() - t0).count();
     char b[128];

@@ -1,8 +1,9 @@
 # Checks which layer of src/ may include what (docs/architecture.md, "Layers").
 # Run as: cmake -DSRC=<repo>/src -P layering_check.cmake
 #
-# A layer is the folder a file lives in; src/app/main_window.* belongs to the game
-# library, the rest of src/app is the program around it. The logic layers reach the
+# A layer is the folder a file lives in; src/app/main_window.* and the layers it draws
+# over the game (notes.*, question.*) belong to the game library, the rest of src/app
+# is the program around it. The logic layers reach the
 # machine only through src/platform: they include no SDL and no OS header, which we
 # tell apart from the C++ library by the ".h" or the folder in the name.
 if(NOT SRC)
@@ -25,9 +26,7 @@ set(system_layers platform platform_sdl platform_web program)
 
 # Includes that break the rules today and are on their way out; listed exactly so that
 # no new one slips in beside them. Each entry: "<file relative to src>|<included path>".
-set(known_exceptions
-  "windows/name_entry.cpp|app/main_window.h"
-  "windows/top10.cpp|app/main_window.h")
+set(known_exceptions)
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(faults "")
@@ -36,7 +35,7 @@ foreach(file ${sources})
     set(layer platform_sdl)
   elseif(file MATCHES "^platform/web/")
     set(layer platform_web)
-  elseif(file MATCHES "^app/main_window\\.")
+  elseif(file MATCHES "^app/(main_window|notes|question)\\.")
     set(layer main_window)
   elseif(file MATCHES "^app/")
     set(layer program)

@@ -49,14 +49,14 @@ TEST_F(LevelTest, SetViewCoversAScreenAndItsSharedBorders) {
 TEST_F(LevelTest, ClearCellEmptiesOnlyTheAskedLayer) {
   const TCell full{1, 3, 7, itKey, 2, 9, wkBreakable, 1, 5};
   F.Cell(5, 5) = full;
-  L.ClearCell(5, 5, 3);
-  L.ClearCell(5, 5, 0);
+  L.ClearCell(5, 5, static_cast<TClearLayer>(3));
+  L.ClearCell(5, 5, static_cast<TClearLayer>(0));
   EXPECT_EQ(std::memcmp(&F.Cell(5, 5), &full, sizeof full), 0);
-  L.ClearCell(5, 5, 1);
+  L.ClearCell(5, 5, TClearLayer::Item);
   EXPECT_EQ(F.Cell(5, 5).Item, 0);
   EXPECT_EQ(F.Cell(5, 5).ItemTick, 0);
   EXPECT_EQ(F.Cell(5, 5).Wall, wkBreakable);
-  L.ClearCell(5, 5, 2);
+  L.ClearCell(5, 5, TClearLayer::Wall);
   EXPECT_EQ(F.Cell(5, 5).Wall, 0);
   EXPECT_EQ(F.Cell(5, 5).WallVar, 0);
   EXPECT_EQ(F.Cell(5, 5).Ground, 1);
@@ -81,7 +81,7 @@ TEST_F(LevelTest, CellsBeyondTheBorderReadAsSolidAndAreNeverWritten) {
   for (auto [r, c] : {std::pair{-1, 0}, {0, -1}, {101, 5}, {5, 141}}) {
     EXPECT_EQ(L.WallAt(r, c), wkSolid);
     EXPECT_EQ(L.MutableCell(r, c), nullptr);
-    L.ClearCell(r, c, 2);
+    L.ClearCell(r, c, TClearLayer::Wall);
     L.CrackWall(r, c);
   }
   EXPECT_EQ(L.WallAt(-1, 0), wkSolid);

@@ -54,7 +54,7 @@ class MainWindowTest : public ::testing::Test {
     Main->Menu->SetMenuState(msMain);
     Main->Menu->Page = 0;
     Key(vkReturn);
-    ASSERT_EQ(Main->Mode, 2);
+    ASSERT_EQ(Main->Mode(), TAppMode::Play);
   }
 
   TTempDir Data, Home;
@@ -66,7 +66,7 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, TheFirstFrameShowsTheIntroWithLevelOneBehindIt) {
   TfmZVMain& m = Start();
   Frame();
-  EXPECT_EQ(m.Mode, 1);
+  EXPECT_EQ(m.Mode(), TAppMode::Menu);
   EXPECT_EQ(m.Menu->MenuState, msIntro);
   EXPECT_EQ(m.Game->LevelNo, 1);
   EXPECT_EQ(m.Game->Lives, 5);
@@ -77,16 +77,16 @@ TEST_F(MainWindowTest, TheFirstFrameShowsTheIntroWithLevelOneBehindIt) {
 TEST_F(MainWindowTest, EscPausesAndResumesTheSameGame) {
   TfmZVMain& m = Start();
   Key(vkEscape);  // nothing to resume yet
-  EXPECT_EQ(m.Mode, 1);
+  EXPECT_EQ(m.Mode(), TAppMode::Menu);
   Play();
   for (int i = 0; i < 40; ++i) Frame();
   const TPlayerState state = m.Game->Hero->State;
   Key(vkEscape);
-  EXPECT_EQ(m.Mode, 1);
+  EXPECT_EQ(m.Mode(), TAppMode::Menu);
   EXPECT_EQ(m.Menu->MenuState, msMain);
   EXPECT_TRUE(m.Menu->CanResume);
   Key(vkEscape);
-  EXPECT_EQ(m.Mode, 2);
+  EXPECT_EQ(m.Mode(), TAppMode::Play);
   EXPECT_FALSE(m.Menu->CanResume);
   EXPECT_EQ(m.Game->Hero->State, state);
 }
@@ -102,21 +102,21 @@ TEST_F(MainWindowTest, F1OpensHelpExceptOnTheIntroAndSummaries) {
   EXPECT_FALSE(m.Menu->CanResume);
   Play();
   Key(vkF1);
-  EXPECT_EQ(m.Mode, 1);
+  EXPECT_EQ(m.Mode(), TAppMode::Menu);
   EXPECT_EQ(m.Menu->MenuState, msHelp);
   EXPECT_TRUE(m.Menu->CanResume);
 }
 
-TEST_F(MainWindowTest, F3ContinuesTheSavedGameOrPlaysOnWithoutOne) {
+TEST_F(MainWindowTest, F3ContinuesTheSavedGameAndWithoutOneOnlySaysSo) {
   TfmZVMain& m = Start();
-  Key(vkF3);  // no continue file: play starts with the game as it was
-  EXPECT_EQ(m.Mode, 2);
-  EXPECT_EQ(m.Game->LevelNo, 1);
+  Key(vkF3);  // no continue file: nothing happens but a note
+  EXPECT_EQ(m.Mode(), TAppMode::Menu);
+  EXPECT_EQ(m.Note(), "No saved game");
   m.Game->LevelNo = 1;  // saving on the summary of level 1 continues with level 2
   m.Game->SaveContinue();
-  Key(vkEscape);
-  Key(vkF3);
-  EXPECT_EQ(m.Mode, 2);
+  Key(vkF3);  // no game in progress: nothing to ask
+  EXPECT_FALSE(m.QuestionOpen());
+  EXPECT_EQ(m.Mode(), TAppMode::Play);
   EXPECT_EQ(m.Game->LevelNo, 2);
   EXPECT_FALSE(m.Menu->CanResume);
 }
@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, F7SwitchesSoundAndF8SwitchesTheDisplayKeepingTheGame) {
   m.FormKeyDown(vkF8);
   EXPECT_TRUE(m.dxd.FullScreen);
   EXPECT_EQ(m.Game->Hero->X, x);
-  EXPECT_EQ(m.Mode, 2);
+  EXPECT_EQ(m.Mode(), TAppMode::Play);
 }
 
 // F7, F8 and F9 tell the program which kept setting changed; sound is kept as the
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, GameOverIsSeenTheFrameAfterTheLastLifeAndBanksTheLevel) {
   m.Game->Dots = 7;
   m.Game->Lives = -1;
   Frame();
-  EXPECT_EQ(m.Mode, 1);
+  EXPECT_EQ(m.Mode(), TAppMode::Menu);
   EXPECT_EQ(m.Menu->MenuState, msGameOver);
   EXPECT_FALSE(m.Menu->CanResume);
   EXPECT_EQ(m.Game->TotalEaten, 7);
@@ -204,13 +204,13 @@ TEST_F(MainWindowTest, TheExitLeadsToTheSummaryOrOnTheLastLevelToVictory) {
     m.Game->Hero->State = psStop;
     m.Game->Hero->PlaceAt(m.Game->ExitRow, m.Game->ExitCol);
     Frame();
-    EXPECT_EQ(m.Mode, 1) << level;
+    EXPECT_EQ(m.Mode(), TAppMode::Menu) << level;
     if (level == 1) {
       EXPECT_EQ(m.Menu->MenuState, msLevelDone);
       EXPECT_TRUE(m.Menu->CanResume);
       Key(vkReturn);
       EXPECT_EQ(m.Game->LevelNo, 2);
-      EXPECT_EQ(m.Mode, 2);
+      EXPECT_EQ(m.Mode(), TAppMode::Play);
     } else {
       EXPECT_EQ(m.Menu->MenuState, msVictory);
       EXPECT_FALSE(m.Menu->CanResume);
@@ -302,14 +302,14 @@ TEST_F(MainWindowTest, ANoteShowsOverTheFrameForTwoSecondsAndANewOneReplacesIt) 
   both();
   // A dark plate near the foot of the screen, left of the centred text.
   constexpr uint16_t kPlate = Rgb565(28, 24, 36);
-  EXPECT_EQ(n.dxd.Surface.Pixel(245, TSurface::Height - 52), kPlate);
+  EXPECT_EQ(n.dxd.Surface.Pixel(245, TNotes::CentreY), kPlate);
   n.ShowNote("No saved game");  // replaces the first at once, with its own full time
   for (int i = 1; i < TNotes::Frames; ++i) both();
   EXPECT_EQ(n.Note(), "No saved game");
   both();
   EXPECT_EQ(n.Note(), "");
   both();
-  EXPECT_NE(n.dxd.Surface.Pixel(245, TSurface::Height - 52), kPlate);
+  EXPECT_NE(n.dxd.Surface.Pixel(245, TNotes::CentreY), kPlate);
   n.dxd.Surface.SetDrawLog(nullptr);
   quiet->dxd.Surface.SetDrawLog(nullptr);
   ASSERT_EQ(withNotes.Ops.size(), without.Ops.size());

@@ -173,7 +173,8 @@ TEST_F(MenuTest, TheContinueFileIsLookedUpOnEveryKey) {
 }
 
 TEST_F(MenuTest, EnterOnEachMainEntry) {
-  const TMenuState expect[5] = {msNewGame, msMain, msMain, msHelp, msQuit};
+  // Every entry hands over through a state; the main window acts on each.
+  const TMenuState expect[5] = {msNewGame, msContinue, msShowTop10, msHelp, msQuit};
   for (int32_t page = 0; page < 5; ++page) {
     Enter(msMain, page);
     Press(vkReturn);

@@ -159,7 +159,7 @@ TEST_F(SimState, PlayStartsTheLevelWithItsSeedAndTheFramesAdvanceIt) {
   for (const int32_t level : {1, 2}) {
     TSimulator s(Options(level));
     const TGame& g = s.Game();
-    EXPECT_EQ(s.Main().Mode, 2);
+    EXPECT_EQ(s.Main().Mode(), TAppMode::Play);
     EXPECT_EQ(s.Main().Menu->MenuState, msNewGame);
     EXPECT_EQ(g.LevelNo, level);
     EXPECT_EQ(g.Lives, 5);
@@ -218,11 +218,11 @@ TEST_F(SimState, ScriptKeysReachTheWindowAsKeyPresses) {
   // Esc pauses to the main menu; a second press resumes the same game.
   TSimulator s(Options(1, "3 Esc\n6-7 Esc\n"));
   s.RunFrames(4);
-  EXPECT_EQ(s.Main().Mode, 1);
+  EXPECT_EQ(s.Main().Mode(), TAppMode::Menu);
   EXPECT_EQ(s.Main().Menu->MenuState, msMain);
   EXPECT_TRUE(s.Main().Menu->CanResume);
   s.RunFrames(4);  // held over two frames: one key press only
-  EXPECT_EQ(s.Main().Mode, 2);
+  EXPECT_EQ(s.Main().Mode(), TAppMode::Play);
   EXPECT_FALSE(s.Main().Menu->CanResume);
 }
 
@@ -269,7 +269,7 @@ TEST_F(SimState, AMissingLevelIsRefused) {
 TEST_F(SimState, WithoutPlayTheProgramStartsWithTheIntro) {
   TSimulator s(Options(0));
   s.RunFrame();
-  EXPECT_EQ(s.Main().Mode, 1);
+  EXPECT_EQ(s.Main().Mode(), TAppMode::Menu);
   EXPECT_EQ(s.Main().Menu->MenuState, msIntro);
   EXPECT_EQ(s.Game().LevelNo, 1);
 }

@@ -57,12 +57,15 @@ class WindowTest : public ::testing::Test {
     Main->Game->TotalSpent = 0;
     Main->Game->TotalKills = 0;
   }
-  // The name window as the main window opens it after a qualifying game.
-  std::unique_ptr<TForm3> NameWindow() {
+  // The name window as the main window opens it after a qualifying game; it reports
+  // to the main window, which enters the score.
+  TForm3* NameWindow() {
     Main->Menu->SetMenuState(msNameEntry);
-    auto w = std::make_unique<TForm3>(Main.get());
-    w->FormShow();
-    return w;
+    Main->ShowNameEntry();
+    return dynamic_cast<TForm3*>(Main->Modal.get());
+  }
+  TReportError Report() {
+    return [this](const std::string& m) { Main->ReportError(m); };
   }
 
   TTempDir Temp;
@@ -74,7 +77,7 @@ TEST_F(WindowTest, NameWindowClosingEachWay) {
   struct TCase {
     const char* What;
     std::string Typed;        // UTF-8
-    int Close;                // 0 Enter, 1 Esc, 2 focus lost
+    int Close;                // 0 Enter, 1 Esc, 2 focus lost and back, then Enter
     TMenuState State;
     std::string Entered;      // Windows-1252; "" = nothing entered
   };
@@ -84,7 +87,7 @@ TEST_F(WindowTest, NameWindowClosingEachWay) {
       {"spaces kept", "  ", 0, msShowTop10, "  "},
       {"8-bit", "Zo\xC3\xAB \xE2\x82\xAC\xF0\x9F\x98\x80", 0, msShowTop10, "Zo\xEB \x80?"},
       {"escape", "Bob", 1, msMain, ""},
-      {"focus lost", "Bob", 2, msMain, ""},
+      {"focus lost", "Bob", 2, msShowTop10, "Bob"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -96,7 +99,15 @@ TEST_F(WindowTest, NameWindowClosingEachWay) {
     w->TextInput(c.Typed);
     if (c.Close == 0) w->KeyDown(vkReturn);
     else if (c.Close == 1) w->KeyDown(vkEscape);
-    else w->FormDeactivate();
+    else {
+      // Another window took the focus for a while: the name stays, the window open.
+      Main->FocusChanged(false);
+      Main->FocusChanged(true);
+      ASSERT_EQ(Main->Modal.get(), w);
+      EXPECT_FALSE(w->IsClosed());
+      EXPECT_EQ(w->Text(), "Bob");
+      w->KeyDown(vkReturn);
+    }
     EXPECT_TRUE(w->IsClosed());
     EXPECT_EQ(Main->Menu->MenuState, c.State);
     EXPECT_EQ(Main->Menu->Page, 2);
@@ -180,7 +191,9 @@ TEST_F(WindowTest, NameWindowLetterPicker) {
     if (c.Result == mrOk) {
       EXPECT_EQ(Table().Entries[0].NameText(), c.Text);
     }
+    // A fresh table in memory and on disk (saving merges with what the disk holds).
     Table().SetDefaults();
+    std::remove(Table().FileName().c_str());
   }
 }
 
@@ -259,11 +272,11 @@ TEST_F(WindowTest, AFailedSaveIsReportedAndTheEntryKept) {
 TEST_F(WindowTest, AMenuPackLostWhileTheNameWindowIsOpenIsReportedAndTheWindowCloses) {
   struct TCase {
     const char* What;
-    bool Confirm;  // Enter, else the focus is lost
+    bool Confirm;  // Enter, else Esc
     TMenuState State;
     int32_t Entered;
   };
-  const TCase cases[] = {{"confirmed", true, msShowTop10, 77}, {"focus lost", false, msMain, 0}};
+  const TCase cases[] = {{"confirmed", true, msShowTop10, 77}, {"escape", false, msMain, 0}};
   const std::vector<uint8_t> pack = TinyPack(9);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -279,8 +292,7 @@ TEST_F(WindowTest, AMenuPackLostWhileTheNameWindowIsOpenIsReportedAndTheWindowCl
     if (c.Confirm) {
       EXPECT_NO_THROW(Main->FormKeyDown(vkReturn));
     } else {
-      EXPECT_NO_THROW(Main->FocusChanged(false));
-      Main->FocusChanged(true);
+      EXPECT_NO_THROW(Main->FormKeyDown(vkEscape));
     }
     EXPECT_EQ(Main->Modal, nullptr);
     ASSERT_EQ(Main->Errors().size(), errorsBefore + 1);
@@ -308,7 +320,7 @@ TEST_F(WindowTest, TopTenLabelsShowTheTable) {
   Table().Insert("Ann", 1234);
   Table().Insert("Zo\xEB", 7);
   Table().Entries[2].Score = -5;
-  TForm2 w(Main.get());
+  TForm2 w(Table().Entries, &Shell, Report());
   w.FormShow();
   EXPECT_EQ(w.Left, 170);
   EXPECT_EQ(w.Top, 20);
@@ -375,7 +387,7 @@ TEST_F(WindowTest, TopTenClosesOnItsKeysAndF2SubmitsTheBestEntry) {
     Table().Entries[0].Score = c.Best;
     Table().Insert("Mo", c.Best > 0 ? c.Best - 1 : -100);  // the last game's entry, below the best
     Shell.Opened.clear();
-    TForm2 w(Main.get());
+    TForm2 w(Table().Entries, &Shell, Report());
     w.FormShow();
     w.KeyDown(vkSpace);
     EXPECT_FALSE(w.IsClosed());
@@ -393,7 +405,7 @@ TEST_F(WindowTest, TopTenClosesOnItsKeysAndF2SubmitsTheBestEntry) {
 
 TEST_F(WindowTest, TopTenDrawsItsArtAndNavyText) {
   Table().Insert("WWWW", 888888);
-  TForm2 w(Main.get());
+  TForm2 w(Table().Entries, &Shell, Report());
   w.FormShow();
   TSurface& s = Main->dxd.Surface;
   std::fill_n(s.Pixels(), TSurface::Width * TSurface::Height, uint16_t{0xFFFF});

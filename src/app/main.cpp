@@ -42,6 +42,7 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
   void KeyDown(uint8_t vk) override { Main->FormKeyDown(vk); }
   void TextInput(const std::string& utf8) override { Main->TextInput(utf8); }
   void FocusChanged(bool active) override { Main->FocusChanged(active); }
+  void WindowClose() override { Main->RequestClose(); }
   zv::TDXTimer& Timer() override { return Main->dxt; }
   zv::TInput& Input() override { return Main->dxi; }
   void Frame(int32_t lagCount) override {
@@ -113,9 +114,8 @@ int main(int argc, char** argv) {
   const zv::TPathChoice choice = zv::ChooseGamePaths(facts, [](const std::string& d) { return zv::IsDirectory(d); });
   if (!choice.Warning.empty()) std::fprintf(stderr, "zelvorn: %s\n", choice.Warning.c_str());
   if (choice.Installed) {
-    // Made on first use; when it cannot be, saving names the file that failed.
-    const std::string problem = zv::MakeSaveFolder(choice.Paths.HomeDir);
-    if (!problem.empty()) std::fprintf(stderr, "zelvorn: %s\n", problem.c_str());
+    // Made on first use; when it cannot be, the main window tells the player at start.
+    zv::MakeSaveFolder(choice.Paths.HomeDir);
   }
   const zv::TGamePaths paths = choice.Paths;
 

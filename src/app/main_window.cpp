@@ -1,10 +1,13 @@
 #include "app/main_window.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "assets/data_folder.h"
 #include "assets/embedded.h"
+
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "windows/name_entry.h"
@@ -43,20 +46,30 @@ void TfmZVMain::FormCreate() {
   Game->NewGame();
   ScoreTable = std::make_unique<TScore>(Game->HomeDir + "scores.sav");
   Menu = std::make_unique<TzvMenu>(Game.get(), ScoreTable.get(), ShellDoor);
+  // A folder that cannot hold the scores is told now, once, not at the end of a game.
+  if (const std::string why = FolderWriteProblem(Game->HomeDir); !why.empty()) {
+    SavesBroken = true;
+    ReportError(Game->HomeDir + ": " + why + "; scores will not be kept this time.");
+  }
   const std::string problem = ScoreTable->Load();
   if (!problem.empty()) ReportError(problem);
-  Mode = 1;
+  AppMode = TAppMode::Menu;
 }
 
 void TfmZVMain::FormDestroy() {
-  Modal.reset();
-  if (ScoreTable) {
+  // A name being typed when the program ends is entered as it stands.
+  if (Modal && !Modal->IsClosed() && dynamic_cast<TForm3*>(Modal.get())) {
+    const std::string typed = static_cast<TForm3&>(*Modal).Text();
+    Modal.reset();
     try {
-      ScoreTable->Save();
+      EnterScore(typed);
     } catch (const std::exception& e) {
       ReportError(e.what());
     }
   }
+  Modal.reset();
+  // Nothing is written when the table did not change this run.
+  if (ScoreTable && ScoreTable->Unsaved() && !SavesBroken) SaveScores();
   ScoreTable.reset();
   Menu.reset();
   Game.reset();
@@ -80,16 +93,19 @@ void TfmZVMain::ModalEvent(F&& event) {
   } catch (const std::exception& e) {
     ReportError(e.what());
   }
-  if (Modal && Modal->IsClosed()) Modal.reset();
+  if (Modal && Modal->IsClosed()) {
+    Modal.reset();
+    Menu->HoldOffKeys();  // the key that closed the window is not a menu key
+  }
 }
 
 void TfmZVMain::dxtTimer(int32_t lagCount) {
   if (!dxd.Surface.CanDraw()) return;
   dxi.Update();
   try {
-    if (Mode == 1)
+    if (AppMode == TAppMode::Menu)
       MenuFrame();
-    else if (Mode == 2)
+    else if (AppMode == TAppMode::Play)
       PlayFrame(lagCount);
   } catch (const std::exception& e) {
     // As on the original platform: the error is shown, the rest of this frame is
@@ -97,23 +113,45 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
     ReportError(e.what());
     return;
   }
-  if (Mode == 1 && Menu->MenuState == msHelp1 && Keys != TBindings::Defaults()) DrawKeysInForce();
+  if (AppMode == TAppMode::Menu && Menu->MenuState == msHelp1 && Keys != TBindings::Defaults()) DrawKeysInForce();
   if (Modal) Modal->Draw(dxd.Surface);
+  Question.Draw(dxd.Surface);
   Notes.DrawAndTick(dxd.Surface);
   dxd.Surface.Flip();
 }
 
 void TfmZVMain::MenuFrame() {
+  // While a window or the question is open it has the keys; the menu only draws.
+  if (Question.Open()) Question.SeeEnter(dxi.Key(vkReturn));
   const uint32_t saves = Menu->Saves;
-  Menu->HandleKeys();
-  if (Menu->Saves != saves) ShowNote("Game saved");
+  if (!Modal && !Question.Open()) Menu->HandleKeys();
+  if (Menu->Saves != saves) ShowNote(Menu->SaveNote.empty() ? "Game saved" : Menu->SaveNote);
   bool draw = true;
+  const auto backToMain = [this](TMainEntry entry) {
+    Menu->SetMenuState(msMain);
+    Menu->Page = PageOf(entry);
+  };
   switch (Menu->MenuState) {
     case msNewGame:
+      if (GameInProgress()) {
+        backToMain(TMainEntry::NewGame);
+        Abandon(TAbandonFor::NewGame);
+        break;
+      }
       Game->NewGame();
-      Mode = 2;
+      AppMode = TAppMode::Play;
+      break;
+    case msContinue:
+      backToMain(TMainEntry::Continue);
+      Abandon(TAbandonFor::Continue);
+      draw = AppMode == TAppMode::Menu;
       break;
     case msQuit:
+      if (GameInProgress()) {
+        backToMain(TMainEntry::Quit);
+        Abandon(TAbandonFor::Quit);
+        break;
+      }
       Closing = true;
       break;
     case msAskName:
@@ -121,13 +159,12 @@ void TfmZVMain::MenuFrame() {
       ShowNameEntry();
       break;
     case msShowTop10:
-      Menu->SetMenuState(msMain);
-      Menu->Page = 2;
+      backToMain(TMainEntry::Top10);
       ShowTop10();
       break;
     case msNextLevel:
       Menu->SetMenuState(msMain);
-      Mode = 2;
+      AppMode = TAppMode::Play;
       draw = false;
       break;
     default:
@@ -140,7 +177,7 @@ void TfmZVMain::PlayFrame(int32_t lagCount) {
   if (Game->Lives < 0) {
     // Game over is seen one frame after the last life went, so that frame was drawn.
     Game->BankLevel();
-    Mode = 1;
+    AppMode = TAppMode::Menu;
     Menu->SetMenuState(msGameOver);
     Menu->CanResume = false;
     return;
@@ -148,9 +185,105 @@ void TfmZVMain::PlayFrame(int32_t lagCount) {
   Game->Think(lagCount);
   Game->Draw();
   if (Game->LevelDone) {
-    Mode = 1;
+    AppMode = TAppMode::Menu;
     Menu->SetMenuState(Game->LevelExists(Game->LevelNo + 1) ? msLevelDone : msVictory);
     Menu->CanResume = Menu->MenuState == msLevelDone;
+  }
+}
+
+bool TfmZVMain::GameInProgress() const { return AppMode == TAppMode::Play || (Menu && Menu->CanResume); }
+
+void TfmZVMain::Pause() {
+  AppMode = TAppMode::Menu;
+  Menu->SetMenuState(msMain);
+  Menu->CanResume = true;
+}
+
+void TfmZVMain::StartPlay(int32_t level) {
+  if (!Game->LevelExists(level))
+    throw TDataError(Game->LevelFileName(level),
+                     "no level " + std::to_string(level) + " here (missing, or it holds another level)");
+  // As a new game from the main menu leaves things: the menu on msNewGame, the new
+  // game, play mode.
+  Menu->SetMenuState(msNewGame);
+  Game->NewGame();
+  if (level != 1) Game->LoadLevel(level);
+  AppMode = TAppMode::Play;
+}
+
+void TfmZVMain::ContinueSavedGame() {
+  if (!FileExists(Game->ContinueFileName())) {
+    ShowNote("No saved game");
+    return;
+  }
+  // The later save wins: the player whose own save was replaced meanwhile is told.
+  const bool elsewhere = Game->ContinueSavedElsewhere();
+  if (const std::string note = Game->LoadContinue(); !note.empty()) ReportError(note);  // fell back to the backup
+  if (elsewhere) ShowNote("Continuing the game saved by another copy");
+  AppMode = TAppMode::Play;
+  Menu->CanResume = false;
+}
+
+void TfmZVMain::Abandon(TAbandonFor what) {
+  if (!GameInProgress()) {
+    CarryOut(what);
+    return;
+  }
+  if (Question.Open()) {
+    // Asked twice: the second close request goes through; anything else waits for the answer.
+    if (what == TAbandonFor::CloseWindow) CarryOut(what);
+    return;
+  }
+  // Continuing needs a saved game: without one there is nothing to ask about.
+  if (what == TAbandonFor::Continue && !FileExists(Game->ContinueFileName())) {
+    ShowNote("No saved game");
+    return;
+  }
+  if (AppMode == TAppMode::Play) Pause();  // the game waits behind the main menu
+  if (const std::string problem = Question.Ask(what, dxi.Key(vkReturn)); !problem.empty()) ReportError(problem);
+}
+
+void TfmZVMain::CarryOut(TAbandonFor what) {
+  switch (what) {
+    case TAbandonFor::NewGame:
+      Menu->CanResume = false;
+      Menu->SetMenuState(msNewGame);
+      Game->NewGame();
+      AppMode = TAppMode::Play;
+      break;
+    case TAbandonFor::Continue:
+      ContinueSavedGame();
+      break;
+    case TAbandonFor::Quit:
+    case TAbandonFor::CloseWindow:
+      Closing = true;
+      break;
+  }
+}
+
+void TfmZVMain::AnswerQuestion(bool yes) {
+  const TAbandonFor what = Question.Subject();
+  Question.Close();
+  Menu->HoldOffKeys();
+  if (yes) {
+    CarryOut(what);
+  } else if (Menu->MenuState == msMain && Menu->CanResume) {
+    // Back to the game, as Esc on the paused main menu.
+    AppMode = TAppMode::Play;
+    Menu->CanResume = false;
+  }
+}
+
+void TfmZVMain::RequestClose() {
+  if (Modal && !Modal->IsClosed() && !GameInProgress()) {
+    Closing = true;  // an open name window enters its name as the window goes
+    return;
+  }
+  try {
+    Abandon(TAbandonFor::CloseWindow);
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+    Closing = true;  // the menu could not be shown: the window closes as asked
   }
 }
 
@@ -161,41 +294,31 @@ void TfmZVMain::FormKeyDown(uint8_t vk) {
     return;
   }
   try {
+    if (Question.Open()) {
+      if (vk == vkReturn && Question.EnterCounts()) AnswerQuestion(true);
+      else if (vk == vkEscape) AnswerQuestion(false);
+      if (vk != vkF7 && vk != vkF8) return;
+    }
     switch (vk) {
-      case vkReturn:
-        if (Mode == 1 && Menu->MenuState == msMain) {
-          if (Menu->Page == 1) {
-            if (const std::string note = Game->LoadContinue(); !note.empty()) ReportError(note);  // fell back to the backup
-            Mode = 2;
-            Menu->CanResume = false;
-          } else if (Menu->Page == 2) {
-            ShowTop10();
-          }
-        }
-        break;
       case vkEscape:
-        if (Mode == 2) {
-          Mode = 1;
-          Menu->SetMenuState(msMain);
-          Menu->CanResume = true;
-        } else if (Mode == 1 && Menu->CanResume && Menu->MenuState == msMain) {
-          Mode = 2;
+        if (AppMode == TAppMode::Play) {
+          Pause();
+        } else if (AppMode == TAppMode::Menu && Menu->CanResume && Menu->MenuState == msMain) {
+          AppMode = TAppMode::Play;
           Menu->CanResume = false;
         }
         break;
       case vkF1: {
         const TMenuState s = Menu->MenuState;
         if (s != msIntro && s != msLevelDone && s != msGameOver && s != msVictory) {
-          if (!Menu->CanResume) Menu->CanResume = Mode == 2;
-          Mode = 1;
+          if (!Menu->CanResume) Menu->CanResume = AppMode == TAppMode::Play;
+          AppMode = TAppMode::Menu;
           Menu->SetMenuState(msHelp);
         }
         break;
       }
       case vkF3:
-        if (const std::string note = Game->LoadContinue(); !note.empty()) ReportError(note);  // fell back to the backup
-        Mode = 2;
-        Menu->CanResume = false;
+        Abandon(TAbandonFor::Continue);
         break;
       case vkF7:
         SoundWanted = !Game->SoundOn;
@@ -299,13 +422,48 @@ void TfmZVMain::NextScaleMode() {
 }
 
 void TfmZVMain::ShowTop10() {
-  Modal = std::make_unique<TForm2>(this);
+  Modal = std::make_unique<TForm2>(ScoreTable->Entries, ShellDoor, [this](const std::string& m) { ReportError(m); });
   Modal->FormShow();
 }
 
 void TfmZVMain::ShowNameEntry() {
-  Modal = std::make_unique<TForm3>(this);
+  Modal = std::make_unique<TForm3>([this](const std::string& m) { ReportError(m); },
+                                   [this](TModalResult how, const std::string& text) { NameEntryClosed(how, text); });
   Modal->FormShow();
+}
+
+// Leaves the menu on the main menu with the top-ten entry highlighted; a confirmed name
+// enters the final score and asks for the top-ten window.
+void TfmZVMain::NameEntryClosed(TModalResult how, const std::string& text) {
+  // A menu pack that fails to load must not cost the player the entry: the error is
+  // passed on once the score is entered and saved.
+  std::exception_ptr menuError;
+  try {
+    Menu->SetMenuState(msMain);
+  } catch (...) {
+    menuError = std::current_exception();
+  }
+  Menu->Page = PageOf(TMainEntry::Top10);
+  if (how == mrOk) {
+    Menu->SetMenuState(msShowTop10);
+    EnterScore(text);
+  }
+  if (menuError) std::rethrow_exception(menuError);
+}
+
+void TfmZVMain::EnterScore(const std::string& typed) {
+  PlayerName = typed.empty() ? std::string("Anonymous") : typed;
+  ScoreTable->Insert(PlayerName, Game->FinalScore());
+  // Saved at once, so a crash or a power cut later in the run cannot lose the entry.
+  if (!SavesBroken) SaveScores();
+}
+
+void TfmZVMain::SaveScores() {
+  try {
+    ScoreTable->SaveMerged();
+  } catch (const std::exception& e) {  // not written, or the table on disk unreadable
+    ReportError(e.what());
+  }
 }
 
 }  // namespace zv

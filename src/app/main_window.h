@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "menu/menu.h"
 #include "app/notes.h"
+#include "app/question.h"
 #include "menu/score.h"
 #include "platform/bindings.h"
 #include "platform/dxdraw.h"
@@ -24,6 +25,9 @@
 
 namespace zv {
 
+// The program's mode: the menus (every screen that is not the running game) or play.
+// None only before the window is made.
+enum class TAppMode : uint8_t { None = 0, Menu = 1, Play = 2 };
 // The settings the player changes with a key and that are kept between runs.
 enum class TKeptSetting : uint8_t { Sound, FullScreen, Scale };
 
@@ -64,7 +68,7 @@ class TfmZVMain {
   TWaveList wl;
   TSoundDevice* dxs;
 
-  uint8_t Mode = 0;  // 1 menu mode, 2 play mode
+  TAppMode Mode() const { return AppMode; }
   std::unique_ptr<TGame> Game;
   std::unique_ptr<TzvMenu> Menu;
   std::unique_ptr<TScore> ScoreTable;
@@ -78,6 +82,16 @@ class TfmZVMain {
   void TextInput(const std::string& utf8);
   void FocusChanged(bool active);
   void dxtTimer(int32_t lagCount);
+  // The window's close button. With a game in progress the player is asked first; a
+  // second request while the question is open goes through.
+  void RequestClose();
+
+  // As a new game from the main menu, then level `level` when it is not 1, in play
+  // mode (the runner's start). Throws TDataError when the level does not exist.
+  void StartPlay(int32_t level);
+  // A game is running or paused behind the menus (it would be lost by a new one).
+  bool GameInProgress() const;
+  bool QuestionOpen() const { return Question.Open(); }
 
   void ToggleFullScreen();  // F8
   // A short note over the screen for about two seconds; a new one replaces the old.
@@ -102,6 +116,20 @@ class TfmZVMain {
   void FormDestroy();
   void MenuFrame();
   void PlayFrame(int32_t lagCount);
+  // Pauses play behind the main menu (Esc).
+  void Pause();
+  // Continues the saved game: F3 and the main menu's entry. Without a continue file
+  // nothing happens but a note.
+  void ContinueSavedGame();
+  // Ends the game in progress for `what`, asking the player first when there is one.
+  void Abandon(TAbandonFor what);
+  void CarryOut(TAbandonFor what);
+  void AnswerQuestion(bool yes);
+  // The name window's report: enters the score under the name on OK.
+  void NameEntryClosed(TModalResult how, const std::string& text);
+  void EnterScore(const std::string& typed);
+  // Writes the score table merged with the copy on disk; a failure is reported.
+  void SaveScores();
   // Passes one event to the open modal window and lets the window go once it closed.
   template <class F>
   void ModalEvent(F&& event);
@@ -110,7 +138,12 @@ class TfmZVMain {
   TShell* ShellDoor;
   TGamePaths Paths;
   std::span<const TDataFileSum> DataSums;
+  TAppMode AppMode = TAppMode::None;
   TNotes Notes;
+  TQuestion Question;
+  // The folder for save.lvl and scores.sav could not be made or written at start:
+  // the player was told once, and the scores are not written this run.
+  bool SavesBroken = false;
   bool NoteFontReported = false;
   // The Controls help page shows today's keys; when the player has keys of his own,
   // they are listed over it.

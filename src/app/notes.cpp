@@ -86,7 +86,7 @@ std::string TNotes::Show(const std::string& text) {
 
 void TNotes::DrawAndTick(TSurface& surface) {
   if (Left <= 0) return;
-  DrawPanel(surface, {&Mask}, TSurface::Width / 2, TSurface::Height - 52);
+  DrawPanel(surface, {&Mask}, TSurface::Width / 2, CentreY);
   if (--Left == 0) Current.clear();
 }
 

@@ -34,6 +34,8 @@ TTextMask PanelLine(const std::string& cp1252, bool title, std::string* error);
 class TNotes {
  public:
   static constexpr int32_t Frames = 60;  // about two seconds at 33 ms a frame
+  // Below the main menu's entries, above its resume hint.
+  static constexpr int32_t CentreY = 400;
 
   // Shows `text` (Windows-1252) from the next drawn frame on. Returns a message when no
   // font could be opened (the note still counts down, with no text drawn).

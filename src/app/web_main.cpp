@@ -62,7 +62,7 @@ class TMainTarget final : public zv::web::TFrameTarget {
   std::string StateJson() const override {
     const zv::TfmZVMain& m = *Main;
     const zv::TGame& g = *m.Game;
-    std::string j = "{\"Mode\":" + std::to_string(m.Mode);
+    std::string j = "{\"Mode\":" + std::to_string(static_cast<int>(m.Mode()));
     if (m.Menu) {
       j += ",\"MenuState\":" + std::to_string(m.Menu->MenuState) + ",\"Page\":" + std::to_string(m.Menu->Page);
       j += std::string(",\"CanResume\":") + (m.Menu->CanResume ? "true" : "false");

@@ -155,7 +155,7 @@ void TBomb::Explode(int32_t i) {
         // A wall off the shown screen on this arm's side is removed at once; otherwise
         // the level drawing shows it breaking up.
         if (BeyondView(level.View, arm, r, c))
-          level.ClearCell(r, c, 2);
+          level.ClearCell(r, c, TClearLayer::Wall);
         else
           cell->WallVar = 2;
         break;

@@ -14,6 +14,7 @@
 #include "game/monsters.h"
 #include "game/playfield.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/image_list.h"
 #include "platform/pack.h"
@@ -27,13 +28,6 @@ namespace {
 // Every level needs a number for the level after it, so the last 32-bit number is none.
 constexpr int32_t kLastLevelNo = INT32_MAX - 1;
 
-void PutI32(uint8_t* p, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
 int32_t GetI32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
@@ -53,6 +47,7 @@ TGame::TGame(const TGameComponents& c, const TGamePaths& paths)
   Gun = std::make_unique<TGun>(this);
   Desk = std::make_unique<TDesk>(this);
   SetSound(true);
+  ContinueSeen = ContinueFileStamp(ContinueFileName());
 }
 
 TGame::~TGame() {
@@ -109,6 +104,7 @@ void TGame::LoadLevel(int32_t n) {
 
   LevelNo = n;
   LevelDone = false;
+  Banked = false;
   // Each level starts its random sequence the same way, so it plays the same for the
   // same input; the roster's initial countdowns are the first draws.
   Rand.RandSeed = static_cast<uint32_t>(n) * static_cast<uint32_t>(n);
@@ -146,58 +142,25 @@ void TGame::EnterScreen() {
   Bad->Reveal();
 }
 
-void TGame::SaveContinue() {
-  // The first 11 bytes keep their old layout (8-bit totals); the full totals follow so
-  // that a continued game keeps its true score.
-  uint8_t raw[kContinueLong];
-  raw[0] = Hero->BombPower;
-  raw[1] = static_cast<uint8_t>(static_cast<uint16_t>(Hero->ShotRange));
-  raw[2] = static_cast<uint8_t>(static_cast<uint16_t>(Hero->ShotRange) >> 8);
-  raw[3] = static_cast<uint8_t>(Lives);
-  raw[4] = static_cast<uint8_t>(TotalEaten);
-  raw[5] = static_cast<uint8_t>(TotalSpent);
-  raw[6] = static_cast<uint8_t>(TotalKills);
-  PutI32(raw + 7, LevelNo + 1);
-  PutI32(raw + 11, TotalEaten);
-  PutI32(raw + 15, TotalSpent);
-  PutI32(raw + 19, TotalKills);
+std::string TGame::SaveContinue() {
+  TContinueData d;
+  d.BombPower = Hero->BombPower;
+  d.ShotRange = Hero->ShotRange;
+  d.Lives = Lives;
+  d.LevelNo = LevelNo + 1;
+  d.TotalEaten = TotalEaten;
+  d.TotalSpent = TotalSpent;
+  d.TotalKills = TotalKills;
   // The file replaced is kept as save.lvl.bak, the fallback for a damaged file.
-  WriteFileAtomic(ContinueFileName(), Deflate(raw, 9), TWriteOptions{.KeepBackup = true});
+  const std::vector<uint8_t> bytes = ContinueFileBytes(d);
+  const TFileLock lock(ContinueFileName());
+  const bool replaced = ContinueSavedElsewhere() && FileExists(ContinueFileName());
+  WriteFileAtomic(ContinueFileName(), bytes, TWriteOptions{.KeepBackup = true});
+  ContinueSeen = ContinueFileStamp(bytes);
+  return replaced ? "Saved over a newer game from another copy" : "";
 }
 
-TContinueData ParseContinueFile(std::span<const uint8_t> file, const std::string& fileName) {
-  if (file.size() > kMaxContinueFileBytes) throw TDataError(fileName, "the file is longer than allowed");
-  const std::vector<uint8_t> raw = Inflate(file, kContinueLong, fileName);
-  if (raw.size() != kContinueShort && raw.size() != kContinueLong)
-    throw TDataError(fileName, "the continue file holds " + std::to_string(raw.size()) + " bytes; 11 or 23 expected");
-  TContinueData d;
-  d.BombPower = raw[0];
-  d.ShotRange = static_cast<int16_t>(raw[1] | (raw[2] << 8));
-  d.Lives = static_cast<int8_t>(raw[3]);
-  d.LevelNo = GetI32(raw.data() + 7);
-  if (raw.size() == kContinueLong) {
-    d.TotalEaten = GetI32(raw.data() + 11);
-    d.TotalSpent = GetI32(raw.data() + 15);
-    d.TotalKills = GetI32(raw.data() + 19);
-  } else {
-    d.TotalEaten = raw[4];
-    d.TotalSpent = raw[5];
-    d.TotalKills = raw[6];
-  }
-  auto range = [&](const char* field, int64_t v, int64_t lo, int64_t hi) {
-    if (v < lo || v > hi)
-      throw TDataError(fileName, std::string(field) + " " + std::to_string(v) + " is out of range (" +
-                                     std::to_string(lo) + "-" + std::to_string(hi) + ")");
-  };
-  range("the level number", d.LevelNo, 1, kMaxLevelNumber);
-  range("the number of lives", d.Lives, 0, INT8_MAX);
-  range("the bomb power", d.BombPower, 1, kMaxContinueBombPower);
-  range("the shot range", d.ShotRange, 1, INT16_MAX);
-  range("the dots eaten", d.TotalEaten, 0, kMaxContinueTotal);
-  range("the dots spent", d.TotalSpent, 0, kMaxContinueTotal);
-  range("the monsters killed", d.TotalKills, 0, kMaxContinueTotal);
-  return d;
-}
+bool TGame::ContinueSavedElsewhere() const { return ContinueFileStamp(ContinueFileName()) != ContinueSeen; }
 
 std::string TGame::LoadContinue() {
   const std::string fileName = ContinueFileName();
@@ -220,6 +183,7 @@ std::string TGame::LoadContinue() {
   TotalEaten = d.TotalEaten;
   TotalSpent = d.TotalSpent;
   TotalKills = d.TotalKills;
+  ContinueSeen = ContinueFileStamp(fileName);
   return got.Note;
 }
 
@@ -260,6 +224,10 @@ int16_t TGame::Kills() const { return static_cast<int16_t>(KillBase - static_cas
 int32_t TGame::LevelScore() const { return Dots + 20 * Kills(); }
 
 void TGame::BankLevel() {
+  // Once per loaded level: play resumed on a finished level (the hero still on the
+  // open exit) must not add the same level to the totals again.
+  if (Banked) return;
+  Banked = true;
   TotalEaten = Wrap32(static_cast<uint32_t>(TotalEaten) + static_cast<uint32_t>(Dots) + static_cast<uint32_t>(Spent));
   TotalSpent = Wrap32(static_cast<uint32_t>(TotalSpent) + static_cast<uint32_t>(Spent));
   TotalKills = Wrap32(static_cast<uint32_t>(TotalKills) + static_cast<uint32_t>(Kills()));

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "game/continue_file.h"
 #include "game/random.h"
 #include "game/types.h"
 #include "platform/geometry.h"
@@ -78,6 +79,7 @@ class TGame {
   int32_t ExitCol = 0, ExitRow = 0;
   uint8_t KeysLeft = 0;
   bool LevelDone = false;
+  bool Banked = false;  // this level's counts are in the totals
   int16_t KillBase = 0;
 
   TDXDraw* dxd;
@@ -92,6 +94,7 @@ class TGame {
   int32_t TotalEaten = 0;
   int32_t TotalSpent = 0;
   int32_t TotalKills = 0;
+  uint64_t ContinueSeen = 0;  // ContinueFileStamp of the continue file as this copy last knew it
 
   // The shared generator of all game code (seeded with N x N when level N loads).
   TRandom Rand;
@@ -106,8 +109,14 @@ class TGame {
   std::string BackgroundFileName(int32_t n) const;
   std::string ContinueFileName() const;
   // Writes the continue file atomically, keeping the one it replaces as save.lvl.bak;
-  // throws TWriteError and leaves the old one.
-  void SaveContinue();
+  // throws TWriteError and leaves the old one. Another copy of the game may share the
+  // folder: the write is made under its lock, and the later save wins; the returned
+  // note (empty when not) tells the player that his save replaced one the other copy
+  // made since this one last saved or continued.
+  std::string SaveContinue();
+  // The continue file on disk is not the one this copy found at start, saved or
+  // continued last: another copy sharing the folder saved meanwhile.
+  bool ContinueSavedElsewhere() const;
   // Reads the continue file when it exists (a missing one changes nothing). A damaged
   // file is moved aside and the backup is used when it is good: the returned note
   // (empty when all went well) tells the player once. With no usable backup it throws
@@ -125,6 +134,7 @@ class TGame {
 
   int16_t Kills() const;
   int32_t LevelScore() const;
+  // Adds the level's counts to the totals, once per loaded level.
   void BankLevel();
   int32_t FinalScore() const;
 
@@ -132,29 +142,5 @@ class TGame {
   void PlaySound(int32_t n);
 };
 
-// Continue file: 11 bytes as always written, then the full 32-bit totals.
-constexpr size_t kContinueShort = 11;
-constexpr size_t kContinueLong = 23;
-constexpr size_t kMaxContinueFileBytes = 4096;
-// Bounds of what a continue file may hold: what play can reach, with room to spare,
-// and small enough that LevelNo + 1 and FinalScore can never overflow.
-constexpr int32_t kMaxLevelNumber = 9999;
-constexpr uint8_t kMaxContinueBombPower = 13;
-constexpr int32_t kMaxContinueTotal = 100000000;
-
-// A continue file read and checked completely, not yet applied to the game.
-struct TContinueData {
-  uint8_t BombPower = 1;
-  int16_t ShotRange = 30;
-  int8_t Lives = 0;
-  int32_t LevelNo = 1;
-  int32_t TotalEaten = 0;
-  int32_t TotalSpent = 0;
-  int32_t TotalKills = 0;
-  bool operator==(const TContinueData&) const = default;
-};
-// Parses a continue file's bytes (compressed). Throws TDataError naming `fileName` for a
-// damaged stream, a content of another size than 11 or 23 bytes, or a field out of range.
-TContinueData ParseContinueFile(std::span<const uint8_t> file, const std::string& fileName);
 
 }  // namespace zv

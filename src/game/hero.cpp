@@ -108,7 +108,7 @@ void TPlayerM::Pickup() {
     default:
       return;  // entrance, exit and unknown items stay where they are
   }
-  g.Level->ClearCell(r, c, 1);
+  g.Level->ClearCell(r, c, TClearLayer::Item);
 }
 
 void TPlayerM::CrossScreenEdge(int32_t r, int32_t c) {

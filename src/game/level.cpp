@@ -116,14 +116,14 @@ TPoint TLevel::FindGate(uint8_t var) const {
 TPoint TLevel::FindEntrance() const { return FindGate(0); }
 TPoint TLevel::FindExit() const { return FindGate(1); }
 
-void TLevel::ClearCell(int32_t row, int32_t col, int32_t layer) {
+void TLevel::ClearCell(int32_t row, int32_t col, TClearLayer layer) {
   TCell* c = MutableCell(row, col);
   if (!c) return;
-  if (layer == 1) {
+  if (layer == TClearLayer::Item) {
     c->Item = 0;
     c->ItemVar = 0;
     c->ItemTick = 0;
-  } else if (layer == 2) {
+  } else if (layer == TClearLayer::Wall) {
     c->Wall = 0;
     c->WallVar = 0;
     c->WallTick = 0;
@@ -202,7 +202,7 @@ void TLevel::Animate() {
       TCell* cell = MutableCell(r, c);
       if (!cell || cell->Wall != wkBreakable || cell->WallVar < 2) continue;
       cell->WallTick = static_cast<uint16_t>(cell->WallTick + 15);
-      if (cell->WallTick >= 150) ClearCell(r, c, 2);
+      if (cell->WallTick >= 150) ClearCell(r, c, TClearLayer::Wall);
     }
 }
 

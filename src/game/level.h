@@ -96,7 +96,7 @@ class TLevel {
   int32_t CountKeys() const;
   TPoint FindEntrance() const;  // (column, row); (1, 1) if none
   TPoint FindExit() const;
-  void ClearCell(int32_t row, int32_t col, int32_t layer);
+  void ClearCell(int32_t row, int32_t col, TClearLayer layer);
   void CrackWall(int32_t row, int32_t col);
   void SetView(uint8_t screen);
   // The drawing pass over the view: Animate ticks the cell animations of the shown

@@ -58,6 +58,8 @@ enum : uint8_t {
 };
 // Wall kinds of the wall layer.
 enum : uint8_t { wkNone = 0, wkSolid = 1, wkBreakable = 2 };
+// The layer a cell is cleared of: an item taken, a wall blown away.
+enum class TClearLayer : uint8_t { Item = 1, Wall = 2 };
 
 // Actor states; 3-6 are also the direction codes of the whole game.
 enum TPlayerState : uint8_t {

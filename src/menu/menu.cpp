@@ -3,6 +3,7 @@
 #include "assets/catalogue.h"
 #include "game/game.h"
 #include "menu/score.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/image_list.h"
 #include "platform/input.h"
@@ -56,15 +57,37 @@ void TzvMenu::SetMenuState(TMenuState state) {
   if (state == msIntro || state == msLevelDone || state == msGameOver) Counter = 0;
 }
 
+void TzvMenu::NextLevel() {
+  // The summary was shown because the next level's file was there and good; should it
+  // have gone or be damaged by now, the game ends as after the last level (its score
+  // is not lost) and the error is shown once, by the frame loop.
+  const int32_t next = Game->LevelNo + 1;
+  try {
+    if (!Game->LevelExists(next))
+      throw TDataError(Game->LevelFileName(next), "the next level's file is missing or holds another level");
+    Game->LoadLevel(next);
+  } catch (const TDataError&) {
+    CanResume = false;
+    SetMenuState(msGameOver);
+    throw;
+  }
+  SetMenuState(msNextLevel);
+  CanResume = false;
+}
+
 void TzvMenu::HandleKeys() {
   --KeyDelay;
   if (KeyDelay > 0) return;
-  uint8_t key = 0;
+  uint8_t key = 0;  // the first menu key down
   for (uint8_t k : kMenuKeys)
     if (Game->dxi->Key(k)) {
       key = k;
       break;
     }
+  if (WaitRelease) {
+    if (key != 0) return;
+    WaitRelease = false;
+  }
   if (key == 0) return;
   KeyDelay = kKeyRepeat;
 
@@ -72,58 +95,64 @@ void TzvMenu::HandleKeys() {
     case msMain: {
       // The continue entry is reachable only while a continue file exists; looked up
       // afresh on every key, since F2 on a summary may have written one meanwhile.
+      constexpr int32_t first = PageOf(TMainEntry::NewGame), last = PageOf(TMainEntry::Quit);
+      const int32_t skipped = PageOf(TMainEntry::Continue);
       if (key == vkUp) {
-        if (Page > 0) {
+        if (Page > first) {
           --Page;
-          if (Page == 1 && !FileExists(Game->ContinueFileName())) Page = 0;
+          if (Page == skipped && !FileExists(Game->ContinueFileName())) Page = skipped - 1;
         } else {
-          Page = 4;
+          Page = last;
         }
       } else if (key == vkDown) {
-        if (Page < 4) {
+        if (Page < last) {
           ++Page;
-          if (Page == 1 && !FileExists(Game->ContinueFileName())) Page = 2;
+          if (Page == skipped && !FileExists(Game->ContinueFileName())) Page = skipped + 1;
         } else {
-          Page = 0;
+          Page = first;
         }
       } else if (key == vkReturn) {
-        // Entries 1 (continue) and 2 (top ten) are the main window's own Enter handling.
-        if (Page == 0) SetMenuState(msNewGame);
-        else if (Page == 3) SetMenuState(msHelp);
-        else if (Page == 4) SetMenuState(msQuit);
+        switch (static_cast<TMainEntry>(Page)) {
+          case TMainEntry::NewGame: SetMenuState(msNewGame); break;
+          case TMainEntry::Continue: SetMenuState(msContinue); break;
+          case TMainEntry::Top10: SetMenuState(msShowTop10); break;
+          case TMainEntry::Help: SetMenuState(msHelp); break;
+          case TMainEntry::Quit: SetMenuState(msQuit); break;
+        }
       }
       break;
     }
-    case msHelp:
+    case msHelp: {
+      constexpr int32_t first = PageOf(THelpEntry::Controls), last = PageOf(THelpEntry::Back);
       if (key == vkUp) {
-        Page = Page > 0 ? Page - 1 : 5;
+        Page = Page > first ? Page - 1 : last;
       } else if (key == vkDown) {
-        Page = Page < 5 ? Page + 1 : 0;
+        Page = Page < last ? Page + 1 : first;
       } else if (key == vkReturn) {
-        switch (Page) {
-          case 0: SetMenuState(msHelp1); break;
-          case 1: SetMenuState(msHelp2); break;
-          case 2: SetMenuState(msHelp3); break;
-          case 3: SetMenuState(msIntro); break;
-          case 4:
+        switch (static_cast<THelpEntry>(Page)) {
+          case THelpEntry::Controls: SetMenuState(msHelp1); break;
+          case THelpEntry::Items: SetMenuState(msHelp2); break;
+          case THelpEntry::Monsters: SetMenuState(msHelp3); break;
+          case THelpEntry::Intro: SetMenuState(msIntro); break;
+          case THelpEntry::GamesPage:
             if (Shell) Shell->OpenURL(GamesPageURL());
             break;
-          case 5:
+          case THelpEntry::Back:
             SetMenuState(msMain);
-            Page = 3;
+            Page = PageOf(TMainEntry::Help);
             break;
-          default: break;
         }
       } else if (key == vkEscape) {
         SetMenuState(msMain);
-        Page = 3;
+        Page = PageOf(TMainEntry::Help);
       }
       break;
+    }
     case msHelp1:
     case msHelp2:
     case msHelp3:
       if (key == vkReturn || key == vkEscape) {
-        const int32_t back = MenuState - msHelp1;  // the entry that led here
+        const int32_t back = MenuState - msHelp1;  // the entry that led here (Controls, Items, Monsters)
         SetMenuState(msHelp);
         Page = back;
       }
@@ -138,11 +167,10 @@ void TzvMenu::HandleKeys() {
       break;
     case msLevelDone:
       if (key == vkReturn) {
-        Game->LoadLevel(Game->LevelNo + 1);
-        SetMenuState(msNextLevel);
-        CanResume = false;
+        NextLevel();
       } else if (key == vkF2) {
-        Game->SaveContinue();  // a failed write (TWriteError) is reported by the frame loop
+        // A failed write (TWriteError) is reported by the frame loop.
+        SaveNote = Game->SaveContinue();
         ++Saves;
         Game->PlaySound(snIgnite);
       }

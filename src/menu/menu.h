@@ -3,6 +3,8 @@
 // main and help menus, help pages, summaries, victory, and the hand-over states the
 // main window acts on.
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace zv {
 
@@ -11,10 +13,17 @@ class TScore;
 class TShell;
 
 enum TMenuState : uint8_t {
-  msMain = 0, msNewGame = 1, msQuit = 7, msHelp = 8, msHelp1 = 9, msHelp2 = 10, msHelp3 = 11,
+  msMain = 0, msNewGame = 1, msContinue = 2, msQuit = 7, msHelp = 8, msHelp1 = 9, msHelp2 = 10, msHelp3 = 11,
   msIntro = 12, msLevelDone = 15, msGameOver = 16, msVictory = 17, msAskName = 18,
   msNameEntry = 19, msShowTop10 = 20, msNextLevel = 21,
 };
+
+// The entries of the main menu and of the help menu, in their order on screen (the
+// menu's Page while it shows them).
+enum class TMainEntry : int32_t { NewGame = 0, Continue = 1, Top10 = 2, Help = 3, Quit = 4 };
+enum class THelpEntry : int32_t { Controls = 0, Items = 1, Monsters = 2, Intro = 3, GamesPage = 4, Back = 5 };
+constexpr int32_t PageOf(TMainEntry e) { return static_cast<int32_t>(e); }
+constexpr int32_t PageOf(THelpEntry e) { return static_cast<int32_t>(e); }
 
 class TzvMenu {
  public:
@@ -29,11 +38,18 @@ class TzvMenu {
   bool CanResume = false;
   int32_t Counter = 0;
   // Continue files written with F2 from the level summary, so that the main window can
-  // tell the player the game was saved (the summary itself does not change).
+  // tell the player the game was saved (the summary itself does not change), and what
+  // the last save has to tell beyond that ("" for nothing).
   uint32_t Saves = 0;
+  std::string SaveNote;
 
   void SetMenuState(TMenuState state);
+  // Every choice of the main menu is handed to the main window through a state:
+  // msNewGame, msContinue, msShowTop10, msQuit (and msHelp, the menu's own).
   void HandleKeys();
+  // The keys down now were meant for something else (a window that just closed, a
+  // question just answered): none of them acts until all are released.
+  void HoldOffKeys() { WaitRelease = true; }
   // One menu frame's drawing: Animate runs what the screens tie to drawing (the intro's
   // steps and the packs they load, the summaries' rows and their sounds), Render then
   // only paints the screen that was animated.
@@ -44,6 +60,8 @@ class TzvMenu {
   void AnimateMenu();
   void RenderMenu() const;
   void LoadMenuPictures(const char* name, int32_t newPage);
+  // Enter on the level summary: loads the next level and hands back to play.
+  void NextLevel();
 
   void DrawNumber(int32_t x, int32_t y, int32_t item, int32_t value) const;
 
@@ -56,6 +74,7 @@ class TzvMenu {
 
   const TScore* Scores;
   TShell* Shell;
+  bool WaitRelease = false;
   // What Animate leaves for Render: the state drawn, the counter it showed and the
   // intro step it ran (an index into the intro's steps, -1 for none).
   TMenuState ShownState = msNewGame;

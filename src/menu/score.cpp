@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/zstream.h"
 
@@ -77,6 +78,37 @@ void TScore::Insert(const std::string& name, int32_t score) {
   e.NameLength = static_cast<uint8_t>(n);
   std::memcpy(e.Name, name.data(), n);
   e.Score = score;
+  RunEntries.push_back(e);
+  Dirty = true;
+}
+
+namespace {
+bool SameEntry(const TScoreEntry& a, const TScoreEntry& b) { return a.Score == b.Score && a.NameText() == b.NameText(); }
+}  // namespace
+
+void TScore::SaveMerged() {
+  const TFileLock lock(Path);
+  // What the other copies wrote meanwhile. A damaged file is moved aside as at start
+  // (and its backup used); with nothing usable on disk this run's table stands.
+  std::array<TScoreEntry, 10> onDisk{};
+  const TBackedLoad got = LoadWithBackup(Path, kMaxFileBytes, "the high-score table",
+                                         [&](std::span<const uint8_t> bytes) { onDisk = ParseScoreTable(bytes, Path); });
+  if (got.Source == TLoadSource::File || got.Source == TLoadSource::Backup) {
+    TScore merged(Path);
+    merged.Entries = onDisk;
+    // Each of this run's entries goes in once more than the disk already holds of it
+    // (the same name and score twice in one run are two entries).
+    for (size_t i = 0; i < RunEntries.size(); ++i) {
+      const TScoreEntry& e = RunEntries[i];
+      size_t mine = 0, there = 0;
+      for (size_t j = 0; j <= i; ++j) mine += SameEntry(RunEntries[j], e);
+      for (const TScoreEntry& d : merged.Entries) there += SameEntry(d, e);
+      if (there < mine) merged.Insert(e.NameText(), e.Score);
+    }
+    Entries = merged.Entries;
+  }
+  Save();
+  Dirty = false;
 }
 
 }  // namespace zv

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -36,11 +37,22 @@ class TScore {
   // Writes atomically, keeping the replaced file as the backup; throws TWriteError and
   // keeps the table in memory.
   void Save() const;
-  // `name` is in the 8-bit character set (Windows-1252).
+  // `name` is in the 8-bit character set (Windows-1252). An entry that ranks is also
+  // kept as one of this run's, for SaveMerged.
   void Insert(const std::string& name, int32_t score);
+
+  // For a table shared by copies of the game running side by side: under the lock
+  // beside the file, reads the table on disk, enters this run's entries it lacks, and
+  // writes the result atomically; the table in memory becomes that result. Throws
+  // TWriteError and keeps everything in memory (a later call tries again).
+  void SaveMerged();
+  // Entries were made since the last successful save.
+  bool Unsaved() const { return Dirty; }
 
  private:
   std::string Path;
+  std::vector<TScoreEntry> RunEntries;  // entered by this run, in order
+  bool Dirty = false;
 };
 
 }  // namespace zv

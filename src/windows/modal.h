@@ -2,6 +2,7 @@
 // The small windows shown modally above the game surface. While one is open it takes
 // the keys and typed text; frames go on behind it and it is drawn over each of them.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zv {
@@ -10,6 +11,10 @@ class TSurface;
 
 enum TModalResult : uint8_t { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
+// Where a window sends a problem it met (a picture or font that would not load): the
+// main window shows it as any other error.
+using TReportError = std::function<void(const std::string&)>;
+
 class TModalWindow {
  public:
   virtual ~TModalWindow() = default;
@@ -17,7 +22,7 @@ class TModalWindow {
   virtual void KeyDown(uint8_t vk) = 0;
   // UTF-8 text typed by the player.
   virtual void TextInput(const std::string&) {}
-  // Losing activation (focus) closes both windows.
+  // Losing activation (focus) closes the top-ten window; the name window stays.
   virtual void FormDeactivate() { Close(mrCancel); }
   virtual void Draw(TSurface& surface) = 0;
   // Sets the result and runs the window's closing algorithm once.

@@ -1,10 +1,8 @@
 #include "windows/name_entry.h"
 
 #include <algorithm>
-#include <exception>
 #include <string>
 
-#include "app/main_window.h"
 #include "assets/embedded.h"
 #include "platform/charset.h"
 #include "platform/errors.h"
@@ -36,17 +34,17 @@ constexpr TKeyLine kKeyLines[4] = {
 };
 }  // namespace
 
-TForm3::TForm3(TfmZVMain* main) : Main(main) {
+TForm3::TForm3(TReportError report, TOnClose onClose) : Report(std::move(report)), OnClose(std::move(onClose)) {
   std::string error;
   Image1 = LoadWindowArt(EmbeddedNameJpeg(), "name window picture", error);
-  if (!error.empty()) Main->ReportError(error);
+  if (!error.empty()) Report(error);
   TextChanged();
   for (int i = 0; i < 4 && FontOk; ++i) {
     try {
       KeyLines[i] = RenderText(kKeyLines[i].Text, kKeyLines[i].Height, fsRegular);
     } catch (const TDataError& e) {
       FontOk = false;
-      Main->ReportError(e.what());
+      Report(e.what());
     }
   }
 }
@@ -63,7 +61,7 @@ void TForm3::TextChanged() {
     EditMask = RenderText(EditText, kEditFontHeight, fsBold);
   } catch (const TDataError& e) {
     FontOk = false;  // typing still works; the player is told once
-    Main->ReportError(e.what());
+    Report(e.what());
   }
 }
 
@@ -184,31 +182,8 @@ void TForm3::Draw(TSurface& surface) {
   ++BlinkFrames;
 }
 
-// Leaves the menu on the main menu with the top-ten entry highlighted; a confirmed name
-// enters the final score and asks the main window for the top-ten window.
 void TForm3::FormClose() {
-  TzvMenu& menu = *Main->Menu;
-  // A menu pack that fails to load must not cost the player the entry: the error is
-  // passed on once the score is entered and saved.
-  std::exception_ptr menuError;
-  try {
-    menu.SetMenuState(msMain);
-  } catch (...) {
-    menuError = std::current_exception();
-  }
-  menu.Page = 2;
-  if (Result() == mrOk) {
-    menu.SetMenuState(msShowTop10);
-    Main->PlayerName = EditText.empty() ? std::string("Anonymous") : EditText;
-    Main->ScoreTable->Insert(Main->PlayerName, Main->Game->FinalScore());
-    // Saved at once, so a crash or a power cut later in the run cannot lose the entry.
-    try {
-      Main->ScoreTable->Save();
-    } catch (const TWriteError& e) {
-      Main->ReportError(e.what());
-    }
-  }
-  if (menuError) std::rethrow_exception(menuError);
+  if (OnClose) OnClose(Result(), EditText);
 }
 
 }  // namespace zv

@@ -1,6 +1,8 @@
 #pragma once
-// The name window: after a qualifying game the player types a name; Enter enters the
-// final score under it, Esc or losing the focus enters nothing.
+// The name window: after a qualifying game the player types a name. It only edits the
+// name and reports how it closed (Enter: OK, Esc: cancel) with the text; entering the
+// score is the main window's. Losing the focus leaves it open: a notification or an
+// Alt+Tab must not cost the player the entry.
 //
 // A player with a gamepad alone has no keyboard to type on, and the pad reaches the
 // window only through the keys its buttons stand for. So the arrows pick letters: Up or
@@ -9,6 +11,7 @@
 // enters the name like Enter (Start), and Alt (B) cancels like Esc (Back). While the
 // picker is on, its letter is highlighted and the window shows these keys; typing on
 // the keyboard turns it off again, so Space and Alt are plain keys there.
+#include <functional>
 #include <string>
 
 #include "platform/image_list.h"
@@ -16,8 +19,6 @@
 #include "windows/modal.h"
 
 namespace zv {
-
-class TfmZVMain;
 
 class TForm3 : public TModalWindow {
  public:
@@ -29,12 +30,15 @@ class TForm3 : public TModalWindow {
   static constexpr char PickLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .-";
   static constexpr size_t PickMax = 40;  // a longer name would be cut when entered
 
-  explicit TForm3(TfmZVMain* main);
+  // Called once, when the window closes: how, and the name typed (Windows-1252).
+  using TOnClose = std::function<void(TModalResult how, const std::string& text)>;
+  TForm3(TReportError report, TOnClose onClose);
 
   void FormShow() override;
   void KeyDown(uint8_t vk) override;
   void TextInput(const std::string& utf8) override;
   void Draw(TSurface& surface) override;
+  void FormDeactivate() override {}
 
   // edName's text, in Windows-1252.
   const std::string& Text() const { return EditText; }
@@ -48,7 +52,8 @@ class TForm3 : public TModalWindow {
   void TextChanged();
   void StepLetter(int step);
 
-  TfmZVMain* Main;
+  TReportError Report;
+  TOnClose OnClose;
   TImageItem Image1;
   std::string EditText;
   TTextMask EditMask;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/main_window.h"
 #include "assets/embedded.h"
+#include "menu/score.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "web/result.h"
@@ -14,10 +14,11 @@ namespace {
 constexpr int32_t kNameScoreGap = 10;  // pixels kept between a name and its score
 }  // namespace
 
-TForm2::TForm2(TfmZVMain* main) : Main(main) {
+TForm2::TForm2(const std::array<TScoreEntry, 10>& table, TShell* shell, TReportError report)
+    : Table(table), Shell(shell), Report(std::move(report)) {
   std::string error;
   Image1 = LoadWindowArt(EmbeddedTop10Jpeg(), "top-ten window picture", error);
-  if (!error.empty()) Main->ReportError(error);
+  if (!error.empty()) Report(error);
   for (int32_t k = 0; k < 10; ++k) {
     TLabel& name = Labels[static_cast<size_t>(k)];
     name.Name = "Label" + std::to_string(k + 1);
@@ -51,7 +52,7 @@ const TLabel* TForm2::FindLabel(const std::string& name) const {
 void TForm2::FillLabels() {
   try {
     for (int32_t k = 0; k < 10; ++k) {
-      const TScoreEntry& e = Main->ScoreTable->Entries[static_cast<size_t>(k)];
+      const TScoreEntry& e = Table[static_cast<size_t>(k)];
       TLabel& score = *MutableLabel("Label" + std::to_string(k + 11));
       score.SetCaption(e.Score > 0 ? std::to_string(e.Score) : "...............");
       // A name may run on over the window up to a little before its score (names are
@@ -63,7 +64,7 @@ void TForm2::FillLabels() {
       name.SetCaption(e.NameText());
     }
   } catch (const TDataError& e) {
-    Main->ReportError(e.what());  // no font: the window still closes as usual
+    Report(e.what());  // no font: the window still closes as usual
   }
 }
 
@@ -73,8 +74,8 @@ void TForm2::KeyDown(uint8_t vk) {
     case vkEscape: Close(mrCancel); break;
     case vkF2: {
       // Always the best entry, whoever played last; an empty table sends nothing.
-      const TScoreEntry& best = Main->ScoreTable->Entries[0];
-      if (best.Score > 0 && Main->Shell()) SubmitResult(*Main->Shell(), best.NameText(), best.Score);
+      const TScoreEntry& best = Table[0];
+      if (best.Score > 0 && Shell) SubmitResult(*Shell, best.NameText(), best.Score);
       Close(mrCancel);
       break;
     }

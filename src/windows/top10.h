@@ -4,20 +4,22 @@
 #include <array>
 #include <string>
 
+#include "menu/score.h"
 #include "platform/image_list.h"
 #include "windows/modal.h"
 #include "windows/window_parts.h"
 
 namespace zv {
 
-class TfmZVMain;
+class TShell;
 
 class TForm2 : public TModalWindow {
  public:
   static constexpr int32_t ClientWidth = 300;
   static constexpr int32_t ClientHeight = 440;
 
-  explicit TForm2(TfmZVMain* main);
+  // Shows `table` (read while the window is open); F2 submits through `shell`, if any.
+  TForm2(const std::array<TScoreEntry, 10>& table, TShell* shell, TReportError report);
 
   void FormShow() override;
   void KeyDown(uint8_t vk) override;
@@ -31,7 +33,9 @@ class TForm2 : public TModalWindow {
  private:
   TLabel* MutableLabel(const std::string& name);
 
-  TfmZVMain* Main;
+  const std::array<TScoreEntry, 10>& Table;
+  TShell* Shell;
+  TReportError Report;
   TImageItem Image1;
   std::array<TLabel, 20> Labels;
 };

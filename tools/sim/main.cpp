@@ -170,7 +170,7 @@ int RunMade(const zv::sim::TCommandLine& cl) {
       }
       if (f == rebaseAt) base = now;
     }
-    if (recorder.Sim().Main().Mode == 2 && rebaseAt < 0) lastInPlay = now;
+    if (recorder.Sim().Main().Mode() == zv::TAppMode::Play && rebaseAt < 0) lastInPlay = now;
   }
   const size_t atEnd = InUseBytes();
   outputs.Finish(recorder.Sim(), recorder.FramesRun());
@@ -252,7 +252,7 @@ int RunTune(const zv::sim::TCommandLine& cl) {
              << ",\"row\":" << row << ",\"col\":" << col << ",\"cause\":\"" << cause << "\"}";
     }
     if (g.LevelDone) done = true;
-    if (recorder.Sim().Main().Mode != 2) {
+    if (recorder.Sim().Main().Mode() != zv::TAppMode::Play) {
       ++f;
       break;
     }

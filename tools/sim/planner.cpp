@@ -279,7 +279,7 @@ TReplayFrame TPlanner::Next(const TfmZVMain& main) {
   // Now and then the machine falls behind by a frame or two.
   if (Rng.Percent(3)) f.Lag = static_cast<uint16_t>(2 + Rng.Below(2));
   const TGame& g = *main.Game;
-  if (main.Mode != 2 || !g.Hero || !g.Level) return f;
+  if (main.Mode() != TAppMode::Play || !g.Hero || !g.Level) return f;
   const TPlayerM& hero = *g.Hero;
   if (hero.State == psAppear || hero.State == psDying || hero.State == psDead) return Last = f;
   // A player's eyes and hands lag: on some frames the keys of the last one stay down.

@@ -116,7 +116,7 @@ TStateDigest DigestState(const TfmZVMain& m) {
   if (g.Level) parts[spGrid].H = GridHash(*g.Level);
 
   THasher& game = parts[spGame];
-  game.Put(m.Mode).Put(m.Menu ? static_cast<uint8_t>(m.Menu->MenuState) : uint8_t{0xFF});
+  game.Put(static_cast<uint8_t>(m.Mode())).Put(m.Menu ? static_cast<uint8_t>(m.Menu->MenuState) : uint8_t{0xFF});
   game.Put(g.LevelNo).Put(g.Lives).Put(g.Dots).Put(g.Spent).Put(g.StartCol).Put(g.StartRow);
   game.Put(g.ExitCol).Put(g.ExitRow).Put(g.KeysLeft).Put(g.LevelDone).Put(g.KillBase);
   game.Put(g.TotalEaten).Put(g.TotalSpent).Put(g.TotalKills).Put(g.Rand.RandSeed);
@@ -355,7 +355,7 @@ void RunReplayFrame(TSimulator& sim, const TReplayFrame& f, int32_t level) {
   sim.Sound().Started.clear();
 }
 
-bool InPlay(TSimulator& sim) { return !sim.Closed() && sim.Main().Mode == 2; }
+bool InPlay(TSimulator& sim) { return !sim.Closed() && sim.Main().Mode() == TAppMode::Play; }
 
 
 }  // namespace

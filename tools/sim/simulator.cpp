@@ -107,18 +107,7 @@ TSimulator::TSimulator(const TSimOptions& options) : Options(options) {
 
 TSimulator::~TSimulator() = default;
 
-void TSimulator::StartPlay(int32_t level) {
-  TGame& game = *Window->Game;
-  if (!game.LevelExists(level))
-    throw TDataError(game.LevelFileName(level),
-                     "no level " + std::to_string(level) + " here (missing, or it holds another level)");
-  // As a new game from the main menu leaves things: the menu on msNewGame, then
-  // the main window's NewGame and play mode.
-  Window->Menu->SetMenuState(msNewGame);
-  game.NewGame();
-  if (level != 1) game.LoadLevel(level);
-  Window->Mode = 2;
-}
+void TSimulator::StartPlay(int32_t level) { Window->StartPlay(level); }
 
 void TSimulator::HoldKey(uint8_t vk, bool down) { CallerHeld[vk] = down; }
 
@@ -212,7 +201,7 @@ std::string TSimulator::StateJson() const {
   TJsonWriter w(true);
   w.BeginObject();
   w.Field("Frames", FrameNo).Field("Closed", m.CloseRequested()).Field("Active", m.Active());
-  w.Field("Mode", m.Mode);
+  w.Field("Mode", static_cast<int>(m.Mode()));
   if (m.Menu) {
     w.Field("MenuState", m.Menu->MenuState).Field("Page", m.Menu->Page).Field("Counter", m.Menu->Counter);
     w.Field("KeyDelay", m.Menu->KeyDelay).Field("CanResume", m.Menu->CanResume);
@@ -324,7 +313,7 @@ std::string TSimulator::TraceLine() const {
   const TfmZVMain& m = *Window;
   const TGame& g = *m.Game;
   TJsonWriter w;
-  w.BeginObject().Field("Frame", FrameNo - 1).Field("Ran", LastRan).Field("Mode", m.Mode);
+  w.BeginObject().Field("Frame", FrameNo - 1).Field("Ran", LastRan).Field("Mode", static_cast<int>(m.Mode()));
   if (m.Menu) w.Field("MenuState", m.Menu->MenuState);
   w.Field("LevelNo", g.LevelNo).Field("Lives", g.Lives).Field("Dots", g.Dots).Field("KeysLeft", g.KeysLeft);
   if (g.Hero)

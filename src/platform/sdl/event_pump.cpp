@@ -47,6 +47,8 @@ int TEventPump::LoadUserMappings() {
 bool TEventPump::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
+      // Only a signal sends it (closing the window is a window event, below).
+      Target.Terminate();
       return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -58,6 +60,7 @@ bool TEventPump::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) Target.WindowClose();
       break;
 
     case SDL_CONTROLLERDEVICEADDED:

@@ -11,6 +11,10 @@ class TEventTarget {
   virtual void KeyDown(uint8_t vk) = 0;
   virtual void TextInput(const std::string& utf8) = 0;
   virtual void FocusChanged(bool active) = 0;
+  // The window's close button (the target decides whether the program ends).
+  virtual void WindowClose() {}
+  // The program is told to end (SIGTERM, SIGINT): it ends after this returns.
+  virtual void Terminate() {}
 };
 
 }  // namespace zv::sdl

@@ -11,6 +11,7 @@
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/terminate.h"
 
 namespace zv::sdl {
 
@@ -87,6 +88,9 @@ bool InvisibleDriverByDefault() {
 }
 
 int RunGame(const TRunOptions& options, const TTargetFactory& create) {
+  // The close button is the main window's to answer (it may ask first), so closing the
+  // window must not turn into a quit by itself.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   const bool up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!up || InvisibleDriverByDefault()) {
     if (!HaveDisplayVariable())
@@ -97,6 +101,7 @@ int RunGame(const TRunOptions& options, const TTargetFactory& create) {
     if (up) SDL_Quit();
     return 1;
   }
+  InstallTerminateHandler();
   // A pad is welcome but not needed.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
     TEventPump::LoadUserMappings();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/sdl/terminate.h"
+
 namespace zv::sdl {
 
 namespace {
@@ -188,6 +190,7 @@ void TSdlDisplay::CentreWindow() {
 
 void TSdlDisplay::ShowError(const std::string& message) noexcept {
   PrintError(message);
+  const TDialogScope dialog;  // a SIGTERM now ends the program at once
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, message.c_str(), Win);
   Blocked = true;
 }
@@ -317,6 +320,7 @@ void TSdlDisplay::DrawToSurface() {
 
 void ShowStartupError(const std::string& message) noexcept {
   PrintError(message);
+  const TDialogScope dialog;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, message.c_str(), nullptr);
 }
 

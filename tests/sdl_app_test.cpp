@@ -1,0 +1,299 @@
+// The main window through the real event pump, as a player at the keyboard meets it:
+// nothing he does loses the game in progress without a question, the name window
+// outlives a focus change and is entered when the program ends, and a signal that
+// arrives while a message box is open ends the program.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/main_window.h"
+#include "menu/score.h"
+#include "platform/files.h"
+#include "platform/sdl/event_pump.h"
+#include "platform/sdl/terminate.h"
+#include "windows/name_entry.h"
+
+using namespace zv;
+using namespace zv::sdl;
+
+namespace {
+
+class TMainTarget : public TEventTarget {
+ public:
+  explicit TMainTarget(TfmZVMain& main) : Main(main) {}
+  void KeyDown(uint8_t vk) override { Main.FormKeyDown(vk); }
+  void TextInput(const std::string& utf8) override { Main.TextInput(utf8); }
+  void FocusChanged(bool active) override { Main.FocusChanged(active); }
+  void WindowClose() override { Main.RequestClose(); }
+
+ private:
+  TfmZVMain& Main;
+};
+
+SDL_Event KeyEvent(SDL_Scancode s, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = s;
+  return e;
+}
+
+SDL_Event WindowEvent(SDL_WindowEventID id) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = id;
+  return e;
+}
+
+class SdlAppTest : public testing::Test {
+ public:  // the cases' steps below drive the fixture
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zelvorn-app-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    Home = tmpl + "/";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    Start();
+  }
+  void TearDown() override {
+    Stop();
+    SDL_Quit();
+    std::error_code ec;
+    std::filesystem::remove_all(Home, ec);
+  }
+  void Start() {
+    Stop();
+    TMainWindowServices s;
+    s.Paths = {ZELVORN_TEST_DATA_DIR, Home};
+    Main = std::make_unique<TfmZVMain>(s);
+    Target = std::make_unique<TMainTarget>(*Main);
+    Pump = std::make_unique<TEventPump>(Main->dxi, *Target);
+    Ended = false;
+  }
+  // As the program ends: the loop stops, the main window goes.
+  void Stop() {
+    Pump.reset();
+    Target.reset();
+    Main.reset();
+  }
+  void Send(const SDL_Event& e) {
+    SDL_Event copy = e;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+    SDL_Event got;
+    while (SDL_PollEvent(&got))
+      if (!Pump->Handle(got)) Ended = true;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Main->dxtTimer(1);
+  }
+  // A key pressed for a frame, then let go long enough for the menu's key delay.
+  void Tap(SDL_Scancode s) {
+    Send(KeyEvent(s, true));
+    Frames(1);
+    Send(KeyEvent(s, false));
+    Frames(5);
+  }
+  // Up through the main menu to an entry, then Enter.
+  void Choose(TMainEntry entry) {
+    for (int i = 0; i < 5 && Main->Menu->Page != PageOf(entry); ++i) Tap(SDL_SCANCODE_UP);
+    ASSERT_EQ(Main->Menu->Page, PageOf(entry));
+    Tap(SDL_SCANCODE_RETURN);
+  }
+  // A game in play, marked so a test can tell it is still the same one.
+  void PlayAGame() {
+    Main->StartPlay(1);
+    Frames(3);
+    Main->Game->Dots = 77;
+  }
+  bool SameGameInPlay() const { return Main->Mode() == TAppMode::Play && Main->Game->Dots == 77; }
+
+  std::string Home;
+  std::unique_ptr<TfmZVMain> Main;
+  std::unique_ptr<TMainTarget> Target;
+  std::unique_ptr<TEventPump> Pump;
+  bool Ended = false;
+};
+
+TEST_F(SdlAppTest, EndingAGameInProgressIsAskedFirstAndEscGoesBackToIt) {
+  struct TCase {
+    const char* What;
+    std::function<void(SdlAppTest&)> Ask;        // what the player does
+    std::function<bool(SdlAppTest&)> Done;       // what yes did
+  };
+  const TCase cases[] = {
+      {"new game",
+       [](SdlAppTest& t) {
+         t.Tap(SDL_SCANCODE_ESCAPE);  // the main menu
+         t.Choose(TMainEntry::NewGame);
+       },
+       [](SdlAppTest& t) { return t.Main->Mode() == TAppMode::Play && t.Main->Game->Dots == 0; }},
+      {"continue",
+       [](SdlAppTest& t) {
+         t.Tap(SDL_SCANCODE_ESCAPE);
+         t.Choose(TMainEntry::Continue);
+       },
+       [](SdlAppTest& t) { return t.Main->Mode() == TAppMode::Play && t.Main->Game->LevelNo == 2; }},
+      {"F3", [](SdlAppTest& t) { t.Tap(SDL_SCANCODE_F3); },
+       [](SdlAppTest& t) { return t.Main->Mode() == TAppMode::Play && t.Main->Game->LevelNo == 2; }},
+      {"quit",
+       [](SdlAppTest& t) {
+         t.Tap(SDL_SCANCODE_ESCAPE);
+         t.Choose(TMainEntry::Quit);
+       },
+       [](SdlAppTest& t) { return t.Main->CloseRequested(); }},
+      {"window closed", [](SdlAppTest& t) { t.Send(WindowEvent(SDL_WINDOWEVENT_CLOSE)); },
+       [](SdlAppTest& t) { return t.Main->CloseRequested(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Start();
+    PlayAGame();
+    Main->Game->SaveContinue();  // a saved game of level 2
+    c.Ask(*this);
+    ASSERT_TRUE(Main->QuestionOpen());
+    EXPECT_FALSE(Main->CloseRequested());
+    EXPECT_EQ(Main->Game->Dots, 77);
+    Tap(SDL_SCANCODE_ESCAPE);  // no: back to the game
+    EXPECT_FALSE(Main->QuestionOpen());
+    EXPECT_TRUE(SameGameInPlay());
+    Frames(3);
+    c.Ask(*this);
+    ASSERT_TRUE(Main->QuestionOpen());
+    Tap(SDL_SCANCODE_RETURN);  // yes
+    EXPECT_FALSE(Main->QuestionOpen());
+    EXPECT_TRUE(c.Done(*this));
+  }
+}
+
+TEST_F(SdlAppTest, ASecondCloseRequestGoesThroughAndWithNoGameNothingIsAsked) {
+  PlayAGame();
+  Send(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+  ASSERT_TRUE(Main->QuestionOpen());
+  Send(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+  EXPECT_TRUE(Main->CloseRequested());
+
+  Start();  // the main menu after the intro: no game to lose
+  Main->Menu->SetMenuState(msMain);
+  Send(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+  EXPECT_FALSE(Main->QuestionOpen());
+  EXPECT_TRUE(Main->CloseRequested());
+}
+
+TEST_F(SdlAppTest, AnEnterStillHeldFromTheMenuDoesNotAnswerTheQuestion) {
+  PlayAGame();
+  Tap(SDL_SCANCODE_ESCAPE);
+  Send(KeyEvent(SDL_SCANCODE_RETURN, true));  // "New game", held down
+  Frames(1);
+  ASSERT_TRUE(Main->QuestionOpen());
+  SDL_Event repeat = KeyEvent(SDL_SCANCODE_RETURN, true);
+  repeat.key.repeat = 1;
+  Send(repeat);  // the keyboard's own repeat
+  Frames(5);
+  EXPECT_TRUE(Main->QuestionOpen());
+  Send(KeyEvent(SDL_SCANCODE_RETURN, false));
+  Frames(1);
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_FALSE(Main->QuestionOpen());
+  EXPECT_EQ(Main->Game->Dots, 0);
+}
+
+TEST_F(SdlAppTest, F3WithoutASavedGameOnlySaysSo) {
+  PlayAGame();
+  Tap(SDL_SCANCODE_F3);
+  EXPECT_FALSE(Main->QuestionOpen());
+  EXPECT_EQ(Main->Note(), "No saved game");
+  EXPECT_TRUE(SameGameInPlay());
+}
+
+TEST_F(SdlAppTest, TheNameWindowOutlivesAFocusChangeAndIsEnteredWhenTheProgramEnds) {
+  struct TCase {
+    const char* What;
+    std::string Typed;
+    SDL_Event End;
+    std::string Entered;
+  };
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;  // SIGTERM, as SDL hands it on
+  const TCase cases[] = {
+      {"signal", "Zed", quit, "Zed"},
+      {"window closed", "Ivo", WindowEvent(SDL_WINDOWEVENT_CLOSE), "Ivo"},
+      {"nothing typed", "", quit, "Anonymous"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove(Home + "scores.sav");
+    Start();
+    PlayAGame();
+    Main->Game->TotalEaten = 900;
+    Main->Game->Lives = -1;
+    Frames(1);  // game over
+    ASSERT_EQ(Main->Menu->MenuState, msGameOver);
+    const int32_t score = Main->Game->FinalScore();
+    Tap(SDL_SCANCODE_RETURN);
+    auto* w = dynamic_cast<TForm3*>(Main->Modal.get());
+    ASSERT_NE(w, nullptr);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, c.Typed.c_str());
+    if (!c.Typed.empty()) Send(text);
+    Send(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    Send(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    ASSERT_EQ(Main->Modal.get(), w);
+    EXPECT_EQ(w->Text(), c.Typed);
+    Send(c.End);
+    EXPECT_TRUE(Ended || Main->CloseRequested());
+    Stop();
+    TScore table(Home + "scores.sav");
+    EXPECT_EQ(table.Load(), "");
+    EXPECT_EQ(table.Entries[0].NameText(), c.Entered);
+    EXPECT_EQ(table.Entries[0].Score, score);
+  }
+}
+
+// A message box runs its own loop and never sees the quit event a signal becomes; the
+// process must end all the same. Without a box open, the signal is SDL's quit event.
+TEST(SdlTerminate, ASignalWhileAMessageBoxIsOpenEndsTheProgram) {
+  for (const bool boxOpen : {true, false}) {
+    SCOPED_TRACE(boxOpen ? "box open" : "no box");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      if (SDL_Init(SDL_INIT_EVENTS) != 0) _exit(3);
+      InstallTerminateHandler();
+      std::unique_ptr<TDialogScope> box;
+      if (boxOpen) box = std::make_unique<TDialogScope>();
+      (void)!::write(ready[1], "r", 1);
+      // The box's loop: it waits and looks at no event queue; without a box, the
+      // program's loop sees the quit event.
+      for (int i = 0; i < 500; ++i) {
+        SDL_Event e;
+        if (!boxOpen && SDL_PollEvent(&e) && e.type == SDL_QUIT) _exit(7);
+        ::usleep(10000);
+      }
+      _exit(5);  // still alive after five seconds
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), boxOpen ? 128 + SIGTERM : 7);
+  }
+}
+
+}  // namespace
