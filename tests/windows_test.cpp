@@ -349,7 +349,7 @@ TEST_F(WindowTest, TopTenClosesOnItsKeysAndF2SubmitsTheBestEntry) {
     EXPECT_TRUE(w.IsClosed());
     if (c.Submits) {
       ASSERT_EQ(Shell.Opened.size(), 1u);
-      EXPECT_EQ(Shell.Opened[0], SubmitURL(Table().Entries[0].NameText(), c.Best));
+      EXPECT_EQ(Shell.Opened[0], SubmitURL(DefaultResultServer(), Table().Entries[0].NameText(), c.Best));
     } else {
       EXPECT_TRUE(Shell.Opened.empty());
     }

@@ -13,7 +13,11 @@
 namespace zv {
 
 TfmZVMain::TfmZVMain(const TMainWindowServices& services)
-    : wl(services.Sound), dxs(services.Sound), DisplayDoor(services.Display), ShellDoor(services.Shell),
+    : wl(services.Sound),
+      dxs(services.Sound),
+      Results(services.Shell, services.ResultServer.empty() ? DefaultResultServer() : services.ResultServer),
+      DisplayDoor(services.Display),
+      ShellDoor(services.Shell),
       Paths(services.Paths) {
   // The pictures and sounds stored in the program.
   ilS.Assign(LoadLevelPictures());
@@ -51,7 +55,7 @@ void TfmZVMain::FormCreate() {
   CheckDataFolder(*Game);
   Game->NewGame();
   ScoreTable = std::make_unique<TScore>(Game->HomeDir + "scores.sav");
-  Menu = std::make_unique<TzvMenu>(Game.get(), ScoreTable.get(), ShellDoor);
+  Menu = std::make_unique<TzvMenu>(Game.get(), ScoreTable.get(), &Results);
   const std::string problem = ScoreTable->Load();
   if (!problem.empty()) ReportError(problem);
   Mode = 1;

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "web/result.h"
 #include "windows/modal.h"
 
 namespace zv {
@@ -24,6 +25,7 @@ struct TMainWindowServices {
   TSoundDevice* Sound = nullptr;
   TShell* Shell = nullptr;
   TGamePaths Paths;
+  std::string ResultServer;  // base address of the result server; empty: the compiled-in one
 };
 
 class TfmZVMain {
@@ -54,6 +56,7 @@ class TfmZVMain {
   std::unique_ptr<TScore> ScoreTable;
   std::string PlayerName;
   std::unique_ptr<TModalWindow> Modal;  // the top-ten or name window while open
+  TResultLink Results;                  // the result server: submission and games page
 
   // Events from the platform.
   void FormKeyDown(uint8_t vk);

@@ -34,7 +34,8 @@ constexpr uint8_t kMenuKeys[] = {vkUp, vkDown, vkReturn, vkEscape, vkF2, vkSpace
 constexpr int32_t kKeyRepeat = 4;  // a held key acts again every fourth frame
 }  // namespace
 
-TzvMenu::TzvMenu(TGame* game, const TScore* scores, TShell* shell) : Game(game), Scores(scores), Shell(shell) {
+TzvMenu::TzvMenu(TGame* game, const TScore* scores, const TResultLink* results)
+    : Game(game), Scores(scores), Results(results) {
   MenuState = msNewGame;
   SetMenuState(msIntro);
   Page = 0;
@@ -106,7 +107,7 @@ void TzvMenu::HandleKeys() {
           case 2: SetMenuState(msHelp3); break;
           case 3: SetMenuState(msIntro); break;
           case 4:
-            if (Shell) Shell->OpenURL(GamesPageURL());
+            if (Results) Results->OpenGamesPage();
             break;
           case 5:
             SetMenuState(msMain);

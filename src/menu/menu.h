@@ -8,7 +8,7 @@ namespace zv {
 
 class TGame;
 class TScore;
-class TShell;
+class TResultLink;
 
 enum TMenuState : uint8_t {
   msMain = 0, msNewGame = 1, msQuit = 7, msHelp = 8, msHelp1 = 9, msHelp2 = 10, msHelp3 = 11,
@@ -18,9 +18,9 @@ enum TMenuState : uint8_t {
 
 class TzvMenu {
  public:
-  // Starts in the intro. `scores` is read for the tenth entry at game over; `shell`
+  // Starts in the intro. `scores` is read for the tenth entry at game over; `results`
   // opens the games page.
-  TzvMenu(TGame* game, const TScore* scores, TShell* shell);
+  TzvMenu(TGame* game, const TScore* scores, const TResultLink* results);
 
   TGame* Game;
   TMenuState MenuState = msNewGame;
@@ -41,7 +41,7 @@ class TzvMenu {
 
  private:
   const TScore* Scores;
-  TShell* Shell;
+  const TResultLink* Results;
 };
 
 }  // namespace zv

@@ -61,7 +61,7 @@ void TForm2::KeyDown(uint8_t vk) {
     case vkF2: {
       // Always the best entry, whoever played last; an empty table sends nothing.
       const TScoreEntry& best = Main->ScoreTable->Entries[0];
-      if (best.Score > 0 && Main->Shell()) SubmitResult(*Main->Shell(), best.NameText(), best.Score);
+      if (best.Score > 0) Main->Results.SubmitResult(best.NameText(), best.Score);
       Close(mrCancel);
       break;
     }

@@ -1,0 +1,15 @@
+#pragma once
+// The schema, as a list of migrations: migration n (from 1) brings a database from
+// version n - 1 to n. Both stores run the same list in their own dialect; a database
+// records its version in schema_version and gets only the migrations it lacks.
+#include <string>
+#include <vector>
+
+namespace zv::server {
+
+enum class TDialect { Sqlite, Postgres };
+
+// Each migration is a list of statements run in one transaction.
+std::vector<std::vector<std::string>> Migrations(TDialect dialect);
+
+}  // namespace zv::server
