@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -92,7 +93,8 @@ TResultServer::TResultServer(TServerOptions options, std::unique_ptr<TScoreStore
   Http.new_task_queue = [this] { return new TBoundedPool(Options.Workers, Options.QueueLimit); };
   Http.set_read_timeout(Options.TimeoutSeconds, 0);
   Http.set_write_timeout(Options.TimeoutSeconds, 0);
-  Http.set_keep_alive_timeout(Options.TimeoutSeconds);
+  // An idle keep-alive connection holds a worker: let it go soon.
+  Http.set_keep_alive_timeout(std::min(Options.TimeoutSeconds, 2));
   Http.set_keep_alive_max_count(100);
   Http.set_payload_max_length(4096);  // only GET is served; a body is never needed
   Routes();

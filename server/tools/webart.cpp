@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     for (int y = 0; y < th; ++y)
       for (int x = 0; x < tw; ++x) Rgb(m00.Pixels[static_cast<size_t>(y * m00.Width + x)], &title[static_cast<size_t>((y * tw + x) * 3)]);
     // Hero: the standing picture, doubled, on the page's colour.
-    const TImageItem& hero = LoadActorPictures().at(apHero);
+    const TImageItem hero = LoadActorPictures().at(apHero);
     const int cw = hero.CellWidth(), ch = hero.CellHeight(), s = 2;
     std::vector<uint8_t> face(static_cast<size_t>(cw * s * ch * s * 3));
     const uint16_t key = Rgb565(hero.TransparentColor);

@@ -35,6 +35,7 @@ struct TCommandLine {
   uint64_t BotSeed = 0;
   bool HasSoak = false;    // --soak SEED: random input, with a memory check
   uint64_t SoakSeed = 0;
+  std::string ResultServer;  // --result-server: base address of the result server
   bool HasScramble = false;
   std::string ScrambleText;
   bool Help = false;
