@@ -8,9 +8,11 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev libcairo2-dev
   fonts-dejavu-core fonts-liberation2
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev
 )
 if [ "${1:-run}" = test ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev)
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev
+    postgresql chromium python3)
 fi
 
 missing=()

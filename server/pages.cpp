@@ -104,7 +104,7 @@ std::string GamesPage(const TGamesPage& p, const std::string& base) {
        "<p><img class=\"hero\" src=\"" +
        base + "/art/hero.png\" width=\"96\" height=\"96\" alt=\"The hero\"></p></div>\n";
 
-  s += "<h2 id=\"top\">All-time top " + std::to_string(p.Top.size()) + "</h2>\n";
+  s += "<h2 id=\"top\">All-time top 100</h2>\n";
   s += "<p class=\"muted\">Best score per name; " + std::to_string(p.Names) + " names, " + std::to_string(p.Results) +
        " results in all.</p>\n";
   s += "<table id=\"top-table\"><thead><tr><th class=\"num\">#</th><th>Name</th><th class=\"num\">Score</th>"
