@@ -18,13 +18,15 @@ namespace {
 // The main window as the SDL loop drives it.
 class TMainTarget final : public zv::sdl::TFrameTarget {
  public:
-  TMainTarget(const zv::sdl::TPlatformServices& services, const zv::TGamePaths& paths, int frames)
+  TMainTarget(const zv::sdl::TPlatformServices& services, const zv::TGamePaths& paths, int frames,
+              const std::string& resultServer)
       : FramesLeft(frames) {
     zv::TMainWindowServices s;
     s.Display = services.Display;
     s.Sound = services.Sound;
     s.Shell = services.Shell;
     s.Paths = paths;
+    s.ResultServer = resultServer;
     Main = std::make_unique<zv::TfmZVMain>(s);
     Main->dxd.Display = services.Display;
     Main->dxd.Surface.SetPresenter(services.Presenter);
@@ -92,9 +94,17 @@ int main(int argc, char** argv) {
   }
   const zv::TGamePaths paths = choice.Paths;
 
+  // The settings file's result_server line joins here once the settings file is read.
+  std::string serverProblem;
+  const std::string resultServer = zv::ResolveResultServer(cl, Env("ZELVORN_RESULT_SERVER"), "", &serverProblem);
+  if (resultServer.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), serverProblem.c_str());
+    return 2;
+  }
+
   zv::sdl::TRunOptions options;
   options.Windowed = cl.Windowed;
   return zv::sdl::RunGame(options, [&](const zv::sdl::TPlatformServices& services) {
-    return std::make_unique<TMainTarget>(services, paths, cl.Frames > 0 ? cl.Frames : -1);
+    return std::make_unique<TMainTarget>(services, paths, cl.Frames > 0 ? cl.Frames : -1, resultServer);
   });
 }
