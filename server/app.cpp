@@ -96,6 +96,7 @@ TResultServer::TResultServer(TServerOptions options, std::unique_ptr<TScoreStore
   // An idle keep-alive connection holds a worker: let it go soon.
   Http.set_keep_alive_timeout(std::min(Options.TimeoutSeconds, 2));
   Http.set_keep_alive_max_count(100);
+  Http.set_tcp_nodelay(true);  // small answers go out at once, not after the delayed ACK
   Http.set_payload_max_length(4096);  // only GET is served; a body is never needed
   Routes();
 }

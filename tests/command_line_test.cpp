@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "web/result.h"
 
 using namespace zv;
 
@@ -93,7 +94,9 @@ TEST(CommandLineTest, TheResultServerComesFromTheOptionTheEnvironmentOrTheSettin
   for (const TCase& c : cases) {
     std::string error;
     EXPECT_EQ(ResolveResultServer(*c.Cl, c.Env, c.Conf, &error), c.Expect) << c.Conf;
-    if (c.Expect.empty()) EXPECT_NE(error.find(c.Source), std::string::npos) << error;
+    if (c.Expect.empty()) {
+      EXPECT_NE(error.find(c.Source), std::string::npos) << error;
+    }
   }
 }
 

@@ -46,6 +46,7 @@ TFigures Load(int port, int clients, double seconds, const std::function<std::st
     ts.emplace_back([&] {
       httplib::Client cl("127.0.0.1", port);
       cl.set_keep_alive(true);
+      cl.set_tcp_nodelay(true);
       std::vector<double> mine;
       while (TClock::now() < end) {
         const auto t0 = TClock::now();
