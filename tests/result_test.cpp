@@ -114,8 +114,8 @@ TEST(ParseResultRecord, TakesWhatTheGameWritesAndNothingElse) {
   struct TCase {
     std::string Record;
     TRecordError Error;
-    int32_t Score;
-    std::string Name;
+    int32_t Score = 0;
+    std::string Name = {};
   };
   const std::string forty(40, 'N');
   const TCase cases[] = {
