@@ -212,8 +212,6 @@ void TResultServer::Games(const httplib::Request&, httplib::Response& res) {
   TGamesPage page;
   page.Top = Scores->Top(100, 0);
   page.Latest = Scores->Latest(20);
-  page.Results = Scores->CountResults();
-  page.Names = Scores->CountNames();
   page.Playable = !Options.WebRoot.empty();
   Html(res, 200, GamesPage(page, Options.BasePath));
 }

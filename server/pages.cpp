@@ -76,8 +76,7 @@ std::string ResultPage(const std::string& name, int32_t score, const TAddOutcome
   s += "<header><img class=\"hero\" src=\"" + base + "/art/hero.png\" alt=\"\"><h1>Result received</h1></header>\n";
   s += "<section class=\"card\" id=\"result\">\n<p>Player <strong id=\"name\">" + HtmlEscape(name) +
        "</strong> scored</p>\n<p class=\"big\" id=\"score\">" + std::to_string(score) + "</p>\n";
-  s += "<p>Rank <strong id=\"rank\">" + std::to_string(o.Rank) + "</strong> of " + std::to_string(o.Names) +
-       " on the all-time table";
+  s += "<p>Rank <strong id=\"rank\">" + std::to_string(o.Rank) + "</strong> on the all-time table";
   if (o.Best != score) s += " (with your best score, " + std::to_string(o.Best) + ")";
   s += ".</p>\n";
   if (!o.Inserted) s += "<p class=\"muted\">This result had been sent before; it is kept once.</p>\n";
@@ -105,8 +104,7 @@ std::string GamesPage(const TGamesPage& p, const std::string& base) {
        base + "/art/hero.png\" width=\"96\" height=\"96\" alt=\"The hero\"></p></div>\n";
 
   s += "<h2 id=\"top\">All-time top 100</h2>\n";
-  s += "<p class=\"muted\">Best score per name; " + std::to_string(p.Names) + " names, " + std::to_string(p.Results) +
-       " results in all.</p>\n";
+  s += "<p class=\"muted\">Best score per name.</p>\n";
   s += "<table id=\"top-table\"><thead><tr><th class=\"num\">#</th><th>Name</th><th class=\"num\">Score</th>"
        "<th class=\"when\">When</th></tr></thead><tbody>\n";
   for (const TTableRow& r : p.Top)

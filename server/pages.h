@@ -19,8 +19,6 @@ std::string ErrorPage(int status, const std::string& title, const std::string& m
 struct TGamesPage {
   std::vector<TTableRow> Top;
   std::vector<TStoredResult> Latest;
-  int64_t Results = 0;
-  int64_t Names = 0;
   bool Playable = false;  // the browser version is served under /play
 };
 std::string GamesPage(const TGamesPage& page, const std::string& base);

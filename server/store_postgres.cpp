@@ -125,7 +125,6 @@ class TPostgresStore : public TScoreStore {
     TResult best = db->Exec("SELECT score FROM best WHERE name = $1", {name});
     if (best.Rows() == 1) out.Best = static_cast<int32_t>(best.Int(0, 0));
     out.Rank = db->Exec("SELECT COUNT(*) FROM best WHERE score > $1", {N(out.Best)}).Int(0, 0) + 1;
-    out.Names = db->Exec("SELECT COUNT(*) FROM best").Int(0, 0);
     tx.Commit();
     return out;
   }

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <mutex>
 
 #include "server/migrations.h"
 #include "server/pool.h"
@@ -131,6 +132,7 @@ class TSqliteStore : public TScoreStore {
   }
 
   TAddOutcome Add(const std::string& record, const std::string& name, int32_t score, int64_t at) override {
+    std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
     TTransaction tx(*db, true);
     TAddOutcome out;
@@ -183,6 +185,7 @@ class TSqliteStore : public TScoreStore {
   int64_t CountNames() override { return Count("SELECT COUNT(*) FROM best"); }
 
   bool RemoveResult(int64_t id) override {
+    std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
     TTransaction tx(*db, true);
     std::string name;
@@ -199,6 +202,7 @@ class TSqliteStore : public TScoreStore {
   }
 
   int64_t RemoveName(const std::string& name) override {
+    std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
     TTransaction tx(*db, true);
     db->Prepare("DELETE FROM results WHERE name = ?1").Bind(1, name).Step();
@@ -214,6 +218,7 @@ class TSqliteStore : public TScoreStore {
   }
 
   void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
+    std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
     TTransaction tx(*db, true);
     for (const TStoredResult& r : rows) {
@@ -271,9 +276,6 @@ class TSqliteStore : public TScoreStore {
       q.Step();
       out.Rank = q.Int(0) + 1;
     }
-    auto q = db.Prepare("SELECT COUNT(*) FROM best");
-    q.Step();
-    out.Names = q.Int(0);
   }
 
   // Ranks with ties sharing a rank: the first row's rank is counted, the rest follow.
@@ -311,6 +313,9 @@ class TSqliteStore : public TScoreStore {
   }
 
   TConnectionPool<TSqlite> Pool;
+  // SQLite takes one writer at a time; queueing writers here instead of in SQLite's
+  // busy handler (which sleeps in steps of up to 100 ms) keeps latency even.
+  std::mutex WriteLock;
 };
 
 }  // namespace
