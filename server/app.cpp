@@ -242,8 +242,18 @@ int TResultServer::Bind() {
   return port;
 }
 
-void TResultServer::Run() { Http.listen_after_bind(); }
+void TResultServer::Run() {
+  RunState = 1;
+  if (!StopRequested) Http.listen_after_bind();
+  RunState = 2;
+}
 
-void TResultServer::Stop() { Http.stop(); }
+void TResultServer::Stop() {
+  // The library ignores a stop before its loop runs: wait for the loop, unless Run was
+  // not entered yet (it then sees the request and returns at once).
+  StopRequested = true;
+  while (RunState == 1 && !Http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Http.stop();
+}
 
 }  // namespace zv::server

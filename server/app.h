@@ -37,6 +37,8 @@ class TResultServer {
   std::unique_ptr<TScoreStore> Scores;
   TRateLimiter Limiter;
   httplib::Server Http;
+  std::atomic<bool> StopRequested{false};
+  std::atomic<int> RunState{0};  // 0 not run, 1 running, 2 returned
 };
 
 }  // namespace zv::server

@@ -17,6 +17,14 @@ std::vector<std::vector<std::string>> Migrations(TDialect dialect) {
           "result_id BIGINT NOT NULL)",
           "CREATE INDEX best_rank ON best (score DESC, created_at, name)",
       },
+      // 2: how many names have their best in each band of 256 points, so that a rank
+      // is a sum over the bands above plus a count inside one band, not a count over
+      // every name.
+      {
+          "CREATE TABLE rank_buckets (bucket BIGINT PRIMARY KEY, names BIGINT NOT NULL)",
+          "INSERT INTO rank_buckets (bucket, names) SELECT CASE WHEN score >= 0 THEN score / 256 "
+          "ELSE -((255 - CAST(score AS BIGINT)) / 256) END, COUNT(*) FROM best GROUP BY 1",
+      },
   };
 }
 

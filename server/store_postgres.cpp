@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <optional>
 
 #include "server/migrations.h"
 #include "server/pool.h"
@@ -92,10 +93,6 @@ class TPgTransaction {
 
 std::string N(int64_t v) { return std::to_string(v); }
 
-const char* const kUpsertBest =
-    "INSERT INTO best (name, score, created_at, result_id) VALUES ($1, $2, $3, $4) "
-    "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
-    "result_id = excluded.result_id WHERE excluded.score > best.score";
 
 class TPostgresStore : public TScoreStore {
  public:
@@ -117,14 +114,13 @@ class TPostgresStore : public TScoreStore {
     out.Inserted = ins.Rows() == 1;
     if (out.Inserted) {
       out.Id = ins.Int(0, 0);
-      db->Exec(kUpsertBest, {name, N(score), N(at), N(out.Id)});
+      Improve(*db, name, score, at, out.Id);
     } else {
       TResult old = db->Exec("SELECT id FROM results WHERE record = $1", {record});
       if (old.Rows() == 1) out.Id = old.Int(0, 0);
     }
-    TResult best = db->Exec("SELECT score FROM best WHERE name = $1", {name});
-    if (best.Rows() == 1) out.Best = static_cast<int32_t>(best.Int(0, 0));
-    out.Rank = db->Exec("SELECT COUNT(*) FROM best WHERE score > $1", {N(out.Best)}).Int(0, 0) + 1;
+    out.Best = BestOf(*db, name).value_or(score);
+    out.Rank = Rank(*db, out.Best);
     tx.Commit();
     return out;
   }
@@ -138,8 +134,7 @@ class TPostgresStore : public TScoreStore {
     std::vector<TTableRow> rows;
     for (int i = 0; i < r.Rows(); ++i) rows.push_back({0, r.Text(i, 0), static_cast<int32_t>(r.Int(i, 1)), r.Int(i, 2)});
     if (!rows.empty()) {
-      int64_t rank = offset == 0 ? 1
-                                 : db->Exec("SELECT COUNT(*) FROM best WHERE score > $1", {N(rows[0].Score)}).Int(0, 0) + 1;
+      int64_t rank = offset == 0 ? 1 : Rank(*db, rows[0].Score);
       for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0 && rows[i].Score != rows[i - 1].Score) rank = offset + static_cast<int64_t>(i) + 1;
         rows[i].Rank = rank;
@@ -164,16 +159,12 @@ class TPostgresStore : public TScoreStore {
   bool RemoveResult(int64_t id) override {
     auto db = Pool.Take();
     TPgTransaction tx(*db);
-    TResult r = db->Exec("DELETE FROM results WHERE id = $1 RETURNING name", {N(id)});
-    if (r.Rows() == 0) return false;
-    const std::string name = r.Text(0, 0);
-    // The name's row in the table of bests is locked by the delete below, so two
-    // removals of one name take turns.
-    db->Exec("DELETE FROM best WHERE name = $1", {name});
-    db->Exec(
-        "INSERT INTO best (name, score, created_at, result_id) SELECT name, score, created_at, id FROM results "
-        "WHERE name = $1 ORDER BY score DESC, created_at, id LIMIT 1 ON CONFLICT (name) DO NOTHING",
-        {name});
+    TResult who = db->Exec("SELECT name FROM results WHERE id = $1", {N(id)});
+    if (who.Rows() == 0) return false;
+    const std::string name = who.Text(0, 0);
+    LockName(*db, name);
+    if (db->Exec("DELETE FROM results WHERE id = $1", {N(id)}).Affected() == 0) return false;
+    RebuildBest(*db, name);
     tx.Commit();
     return true;
   }
@@ -181,8 +172,9 @@ class TPostgresStore : public TScoreStore {
   int64_t RemoveName(const std::string& name) override {
     auto db = Pool.Take();
     TPgTransaction tx(*db);
+    LockName(*db, name);
     const int64_t n = db->Exec("DELETE FROM results WHERE name = $1", {name}).Affected();
-    db->Exec("DELETE FROM best WHERE name = $1", {name});
+    RebuildBest(*db, name);
     tx.Commit();
     return n;
   }
@@ -199,12 +191,75 @@ class TPostgresStore : public TScoreStore {
       TResult ins = db->Exec(
           "INSERT INTO results (record, name, score, created_at) VALUES ($1, $2, $3, $4) RETURNING id",
           {recordPrefix + N(r.Id), r.Name, N(r.Score), N(r.At)});
-      db->Exec(kUpsertBest, {r.Name, N(r.Score), N(r.At), N(ins.Int(0, 0))});
+      Improve(*db, r.Name, r.Score, r.At, ins.Int(0, 0));
     }
     tx.Commit();
   }
 
  private:
+  // The results of one name are taken one transaction at a time (until commit), so
+  // that reading the old best and writing the new one cannot interleave across
+  // instances.
+  static void LockName(TPg& db, const std::string& name) {
+    db.Exec("SELECT pg_advisory_xact_lock(7305262, hashtext($1))", {name});
+  }
+
+  static std::optional<int32_t> BestOf(TPg& db, const std::string& name) {
+    TResult r = db.Exec("SELECT score FROM best WHERE name = $1", {name});
+    if (r.Rows() == 0) return std::nullopt;
+    return static_cast<int32_t>(r.Int(0, 0));
+  }
+
+  static void Bump(TPg& db, int64_t score, int64_t by) {
+    db.Exec(
+        "INSERT INTO rank_buckets (bucket, names) VALUES ($1, $2) "
+        "ON CONFLICT (bucket) DO UPDATE SET names = rank_buckets.names + excluded.names",
+        {N(RankBucket(score)), N(by)});
+  }
+
+  // Two band rows change together; lower band first, so that two transactions never
+  // wait for each other's rows in opposite orders.
+  static void Move(TPg& db, std::optional<int32_t> from, std::optional<int32_t> to) {
+    if (from && to && RankBucket(*from) == RankBucket(*to)) return;
+    if (from && to && RankBucket(*to) < RankBucket(*from)) {
+      Bump(db, *to, 1);
+      Bump(db, *from, -1);
+      return;
+    }
+    if (from) Bump(db, *from, -1);
+    if (to) Bump(db, *to, 1);
+  }
+
+  static void Improve(TPg& db, const std::string& name, int32_t score, int64_t at, int64_t id) {
+    LockName(db, name);
+    const std::optional<int32_t> old = BestOf(db, name);
+    if (old && *old >= score) return;
+    db.Exec(
+        "INSERT INTO best (name, score, created_at, result_id) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
+        "result_id = excluded.result_id",
+        {name, N(score), N(at), N(id)});
+    Move(db, old, score);
+  }
+
+  static int64_t Rank(TPg& db, int64_t score) {
+    const int64_t band = RankBucket(score);
+    const int64_t above = db.Exec("SELECT COALESCE(SUM(names), 0) FROM rank_buckets WHERE bucket > $1", {N(band)}).Int(0, 0);
+    const int64_t inside =
+        db.Exec("SELECT COUNT(*) FROM best WHERE score > $1 AND score < $2", {N(score), N((band + 1) * kRankBand)}).Int(0, 0);
+    return 1 + above + inside;
+  }
+
+  static void RebuildBest(TPg& db, const std::string& name) {
+    const std::optional<int32_t> old = BestOf(db, name);
+    db.Exec("DELETE FROM best WHERE name = $1", {name});
+    db.Exec(
+        "INSERT INTO best (name, score, created_at, result_id) SELECT name, score, created_at, id FROM results "
+        "WHERE name = $1 ORDER BY score DESC, created_at, id LIMIT 1",
+        {name});
+    Move(db, old, BestOf(db, name));
+  }
+
   static void Migrate(TPg& db) {
     TPgTransaction tx(db);
     // Instances starting together migrate one after the other.

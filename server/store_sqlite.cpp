@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 #include <mutex>
 
 #include "server/migrations.h"
@@ -144,17 +145,14 @@ class TSqliteStore : public TScoreStore {
     out.Inserted = db->Changes() == 1;
     if (out.Inserted) {
       out.Id = db->LastId();
-      auto best = db->Prepare(
-          "INSERT INTO best (name, score, created_at, result_id) VALUES (?1, ?2, ?3, ?4) "
-          "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
-          "result_id = excluded.result_id WHERE excluded.score > best.score");
-      best.Bind(1, name).Bind(2, score).Bind(3, at).Bind(4, out.Id).Step();
+      Improve(*db, name, score, at, out.Id);
     } else {
       auto old = db->Prepare("SELECT id FROM results WHERE record = ?1");
       old.Bind(1, record);
       if (old.Step()) out.Id = old.Int(0);
     }
-    Standing(*db, name, out);
+    out.Best = BestOf(*db, name).value_or(score);
+    out.Rank = Rank(*db, out.Best);
     tx.Commit();
     return out;
   }
@@ -163,11 +161,20 @@ class TSqliteStore : public TScoreStore {
     auto db = Pool.Take();
     TTransaction tx(*db, false);
     std::vector<TTableRow> rows;
-    auto q = db->Prepare(
-        "SELECT name, score, created_at FROM best ORDER BY score DESC, created_at, name LIMIT ?1 OFFSET ?2");
-    q.Bind(1, limit).Bind(2, offset);
-    while (q.Step()) rows.push_back({0, q.Text(0), static_cast<int32_t>(q.Int(1)), q.Int(2)});
-    AssignRanks(*db, rows, offset);
+    {
+      auto q = db->Prepare(
+          "SELECT name, score, created_at FROM best ORDER BY score DESC, created_at, name LIMIT ?1 OFFSET ?2");
+      q.Bind(1, limit).Bind(2, offset);
+      while (q.Step()) rows.push_back({0, q.Text(0), static_cast<int32_t>(q.Int(1)), q.Int(2)});
+    }
+    // Ties share a rank: the first row's rank is worked out, the rest follow.
+    if (!rows.empty()) {
+      int64_t rank = offset == 0 ? 1 : Rank(*db, rows[0].Score);
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows[i].Score != rows[i - 1].Score) rank = offset + static_cast<int64_t>(i) + 1;
+        rows[i].Rank = rank;
+      }
+    }
     tx.Commit();
     return rows;
   }
@@ -207,7 +214,7 @@ class TSqliteStore : public TScoreStore {
     TTransaction tx(*db, true);
     db->Prepare("DELETE FROM results WHERE name = ?1").Bind(1, name).Step();
     const int64_t n = db->Changes();
-    db->Prepare("DELETE FROM best WHERE name = ?1").Bind(1, name).Step();
+    RebuildBest(*db, name);
     tx.Commit();
     return n;
   }
@@ -226,16 +233,7 @@ class TSqliteStore : public TScoreStore {
         auto ins = db->Prepare("INSERT INTO results (record, name, score, created_at) VALUES (?1, ?2, ?3, ?4)");
         ins.Bind(1, recordPrefix + std::to_string(r.Id)).Bind(2, r.Name).Bind(3, r.Score).Bind(4, r.At).Step();
       }
-      const int64_t id = db->LastId();
-      db->Prepare(
-            "INSERT INTO best (name, score, created_at, result_id) VALUES (?1, ?2, ?3, ?4) "
-            "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
-            "result_id = excluded.result_id WHERE excluded.score > best.score")
-          .Bind(1, r.Name)
-          .Bind(2, r.Score)
-          .Bind(3, r.At)
-          .Bind(4, id)
-          .Step();
+      Improve(*db, r.Name, r.Score, r.At, db->LastId());
     }
     tx.Commit();
   }
@@ -264,45 +262,62 @@ class TSqliteStore : public TScoreStore {
     tx.Commit();
   }
 
-  static void Standing(TSqlite& db, const std::string& name, TAddOutcome& out) {
-    {
-      auto q = db.Prepare("SELECT score FROM best WHERE name = ?1");
-      q.Bind(1, name);
-      if (q.Step()) out.Best = static_cast<int32_t>(q.Int(0));
-    }
-    {
-      auto q = db.Prepare("SELECT COUNT(*) FROM best WHERE score > ?1");
-      q.Bind(1, out.Best);
-      q.Step();
-      out.Rank = q.Int(0) + 1;
-    }
+  static std::optional<int32_t> BestOf(TSqlite& db, const std::string& name) {
+    auto q = db.Prepare("SELECT score FROM best WHERE name = ?1");
+    q.Bind(1, name);
+    if (!q.Step()) return std::nullopt;
+    return static_cast<int32_t>(q.Int(0));
   }
 
-  // Ranks with ties sharing a rank: the first row's rank is counted, the rest follow.
-  static void AssignRanks(TSqlite& db, std::vector<TTableRow>& rows, int64_t offset) {
-    if (rows.empty()) return;
-    int64_t rank;
-    if (offset == 0) {
-      rank = 1;
-    } else {
-      auto q = db.Prepare("SELECT COUNT(*) FROM best WHERE score > ?1");
-      q.Bind(1, rows[0].Score);
-      q.Step();
-      rank = q.Int(0) + 1;
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (i > 0 && rows[i].Score != rows[i - 1].Score) rank = offset + static_cast<int64_t>(i) + 1;
-      rows[i].Rank = rank;
-    }
+  static void Bump(TSqlite& db, int64_t score, int64_t by) {
+    db.Prepare(
+          "INSERT INTO rank_buckets (bucket, names) VALUES (?1, ?2) "
+          "ON CONFLICT (bucket) DO UPDATE SET names = rank_buckets.names + excluded.names")
+        .Bind(1, RankBucket(score))
+        .Bind(2, by)
+        .Step();
   }
 
+  // A new result of a name: the name's best (and its band count) follow when it is higher.
+  static void Improve(TSqlite& db, const std::string& name, int32_t score, int64_t at, int64_t id) {
+    const std::optional<int32_t> old = BestOf(db, name);
+    if (old && *old >= score) return;
+    db.Prepare(
+          "INSERT INTO best (name, score, created_at, result_id) VALUES (?1, ?2, ?3, ?4) "
+          "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
+          "result_id = excluded.result_id")
+        .Bind(1, name)
+        .Bind(2, score)
+        .Bind(3, at)
+        .Bind(4, id)
+        .Step();
+    if (old) Bump(db, *old, -1);
+    Bump(db, score, 1);
+  }
+
+  // 1 + the names whose best is higher: whole bands above, then a count inside the band.
+  static int64_t Rank(TSqlite& db, int64_t score) {
+    const int64_t band = RankBucket(score);
+    auto above = db.Prepare("SELECT COALESCE(SUM(names), 0) FROM rank_buckets WHERE bucket > ?1");
+    above.Bind(1, band);
+    above.Step();
+    auto inside = db.Prepare("SELECT COUNT(*) FROM best WHERE score > ?1 AND score < ?2");
+    inside.Bind(1, score).Bind(2, (band + 1) * kRankBand);
+    inside.Step();
+    return 1 + above.Int(0) + inside.Int(0);
+  }
+
+  // After removals: the name's best from its remaining results, band counts kept.
   static void RebuildBest(TSqlite& db, const std::string& name) {
+    const std::optional<int32_t> old = BestOf(db, name);
     db.Prepare("DELETE FROM best WHERE name = ?1").Bind(1, name).Step();
+    if (old) Bump(db, *old, -1);
     db.Prepare(
           "INSERT INTO best (name, score, created_at, result_id) SELECT name, score, created_at, id FROM results "
           "WHERE name = ?1 ORDER BY score DESC, created_at, id LIMIT 1")
         .Bind(1, name)
         .Step();
+    if (const std::optional<int32_t> now = BestOf(db, name)) Bump(db, *now, 1);
   }
 
   int64_t Count(const char* sql) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -257,6 +258,39 @@ TEST_P(ServerTest, AdminRemovalsKeepTheTableRight) {
   EXPECT_EQ(s.RemoveName("Ann"), 1);
   EXPECT_EQ(s.CountNames(), 1);
   EXPECT_EQ(s.CountResults(), 1);
+}
+
+// Ranks come from counts per band of scores: they must equal a plain count of the
+// names with a higher best, across bands, negative scores, improvements and removals.
+TEST_P(ServerTest, RanksMatchACountOfHigherBests) {
+  auto s = OpenStore(Options.Database, 1);
+  std::map<std::string, int32_t> best;
+  auto expected = [&](int32_t score) {
+    int64_t higher = 0;
+    for (const auto& [n, b] : best) higher += b > score;
+    return higher + 1;
+  };
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<int32_t>((seed >> 8) % 7000) - 2000; };
+  std::vector<int64_t> ids;
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "n" + std::to_string(i % 150);
+    const int32_t score = next();
+    const TAddOutcome o = s->Add("rec" + std::to_string(i), name, score, i);
+    ids.push_back(o.Id);
+    best[name] = best.count(name) ? std::max(best[name], score) : score;
+    ASSERT_EQ(o.Best, best[name]);
+    ASSERT_EQ(o.Rank, expected(o.Best)) << i;
+  }
+  for (const TTableRow& r : s->Top(50, 60)) EXPECT_EQ(r.Rank, expected(r.Score));
+  // Remove some results and a name; the bands follow.
+  for (int i = 0; i < 400; i += 7) s->RemoveResult(ids[static_cast<size_t>(i)]);
+  s->RemoveName("n3");
+  best.clear();
+  for (const TTableRow& r : s->Top(1000, 0)) best[r.Name] = r.Score;
+  for (const TTableRow& r : s->Top(40, 33)) EXPECT_EQ(r.Rank, expected(r.Score));
+  const TAddOutcome late = s->Add("late", "newcomer", 1234, 999);
+  EXPECT_EQ(late.Rank, expected(1234));
 }
 
 TEST_P(ServerTest, TheSchemaIsMigratedOnceAndANewerOneRefused) {
