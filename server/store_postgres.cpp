@@ -184,15 +184,45 @@ class TPostgresStore : public TScoreStore {
     return static_cast<int>(db->Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0));
   }
 
+  // A bulk load: the rows go in as arrays in one statement, then the bests and the
+  // band counts are worked out again from all results (only for filling a database).
   void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
+    auto array = [](const std::vector<std::string>& items) {
+      std::string a = "{";
+      for (const std::string& it : items) {
+        if (a.size() > 1) a += ',';
+        a += '"';
+        for (char c : it) {
+          if (c == '"' || c == '\\') a += '\\';
+          a += c;
+        }
+        a += '"';
+      }
+      return a + "}";
+    };
+    std::vector<std::string> records, names, scores, ats;
+    for (const TStoredResult& r : rows) {
+      records.push_back(recordPrefix + N(r.Id));
+      names.push_back(r.Name);
+      scores.push_back(N(r.Score));
+      ats.push_back(N(r.At));
+    }
     auto db = Pool.Take();
     TPgTransaction tx(*db);
-    for (const TStoredResult& r : rows) {
-      TResult ins = db->Exec(
-          "INSERT INTO results (record, name, score, created_at) VALUES ($1, $2, $3, $4) RETURNING id",
-          {recordPrefix + N(r.Id), r.Name, N(r.Score), N(r.At)});
-      Improve(*db, r.Name, r.Score, r.At, ins.Int(0, 0));
-    }
+    db->Exec("SET LOCAL statement_timeout = 0");  // a bulk load may take long
+    db->Exec("LOCK TABLE best IN EXCLUSIVE MODE");
+    db->Exec(
+        "INSERT INTO results (record, name, score, created_at) "
+        "SELECT * FROM unnest($1::text[], $2::text[], $3::int[], $4::bigint[])",
+        {array(records), array(names), array(scores), array(ats)});
+    db->Exec("DELETE FROM best");
+    db->Exec(
+        "INSERT INTO best (name, score, created_at, result_id) SELECT DISTINCT ON (name) name, score, created_at, id "
+        "FROM results ORDER BY name, score DESC, created_at, id");
+    db->Exec("DELETE FROM rank_buckets");
+    db->Exec(
+        "INSERT INTO rank_buckets (bucket, names) SELECT CASE WHEN score >= 0 THEN score / 256 "
+        "ELSE -((255 - CAST(score AS BIGINT)) / 256) END, COUNT(*) FROM best GROUP BY 1");
     tx.Commit();
   }
 

@@ -130,6 +130,17 @@ int main(int argc, char** argv) {
     TResultServer server(o, OpenStore(database, o.Workers));
     const int port = server.Bind();
     std::thread run([&] { server.Run(); });
+    // Whatever fails below, the serving thread is stopped before it goes.
+    struct TJoin {
+      TResultServer& S;
+      std::thread& T;
+      ~TJoin() {
+        if (T.joinable()) {
+          S.Stop();
+          T.join();
+        }
+      }
+    } join{server, run};
     std::printf("zelvorn-server-bench: %s, %d clients with keep-alive, %.0f s each\n", sqlite ? "SQLite" : "PostgreSQL",
                 clients, seconds);
     const TFigures floor = Load(port, clients, seconds, [](int) { return std::string("/healthz"); });
