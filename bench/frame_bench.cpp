@@ -61,7 +61,7 @@ void BusyFrames(benchmark::State& state, TPart part) {
       game.Think(1);
       const double think = Since(t0);
       t0 = ThreadSeconds();
-      game.Draw(1);
+      game.Draw();
       const double draw = Since(t0);
       seconds += part == TPart::Think ? think : part == TPart::Draw ? draw : think + draw;
       benchmark::ClobberMemory();

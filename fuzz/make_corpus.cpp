@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/level.h"
 #include "game/level_writer.h"
+#include "targets/level_shape.h"
 #include "menu/score.h"
 #include "platform/jpeg.h"
 #include "platform/pack.h"
@@ -45,6 +47,31 @@ zv::TLevelBuilder SampleLevel(int32_t number, bool monsters) {
     b.Monster(zv::MakeMonster(-1, 0, 0, move));
   }
   return b;
+}
+
+// The sample level on the level targets' small grid: its top left corner, the monsters
+// moved into it. Laid out as the writer lays out a whole level.
+std::vector<uint8_t> SmallPayload(const zv::TLevelBuilder& b) {
+  const zv::TGridShape shape = zv::fuzz::kLevelShape;
+  std::vector<uint8_t> out;
+  auto put = [&](const void* p, size_t n) {
+    const auto* bytes = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), bytes, bytes + n);
+  };
+  const int32_t number = b.Number();
+  put(&number, 4);
+  for (int32_t r = 0; r < shape.Rows; ++r)
+    for (int32_t c = 0; c < shape.Cols; ++c) put(&b.At(r, c), sizeof(zv::TCell));
+  std::vector<zv::TMonsterRec> monsters(b.Monsters().begin(), b.Monsters().end());
+  for (zv::TMonsterRec& m : monsters) {
+    if (m.Code < 0) continue;
+    m.Row = 1 + m.Code % (shape.Rows - 2);
+    m.Col = 1 + m.Code;
+  }
+  const auto count = static_cast<uint16_t>(monsters.size());
+  put(&count, 2);
+  if (!monsters.empty()) put(monsters.data(), monsters.size() * sizeof(zv::TMonsterRec));
+  return out;
 }
 
 zv::TImageItem Picture(const std::string& name, int32_t w, int32_t h, int32_t pw, int32_t ph, bool transparent) {
@@ -102,10 +129,10 @@ int main(int argc, char** argv) {
   }
   Out = argv[1];
 
-  Put("level_file", "monsters", SampleLevel(1, true).Encode());
-  Put("level_file", "empty_roster", SampleLevel(7, false).Encode());
-  Put("level_payload", "monsters", SampleLevel(1, true).Payload());
-  Put("level_payload", "empty_roster", SampleLevel(12, false).Payload());
+  Put("level_file", "monsters", zv::Deflate(SmallPayload(SampleLevel(1, true)), 9));
+  Put("level_file", "empty_roster", zv::Deflate(SmallPayload(SampleLevel(7, false)), 9));
+  Put("level_payload", "monsters", SmallPayload(SampleLevel(1, true)));
+  Put("level_payload", "empty_roster", SmallPayload(SampleLevel(12, false)));
 
   Put("pack", "one_item", zv::WritePack({Picture("floor", 4, 3, 0, 0, false)}));
   Put("pack", "patterns", zv::WritePack({Picture("walls", 8, 4, 4, 2, true), Picture("floor", 2, 2, 0, 0, false),

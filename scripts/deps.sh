@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
-# Usage: scripts/deps.sh [run|test]
+# Usage: scripts/deps.sh [run|test|web|measure]   (measure: the difficulty measurement's plot)
 set -euo pipefail
 
 packages=(
@@ -10,9 +10,18 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev
 )
+# The browser version: emscripten, dpkg-source to unpack the libraries' Debian sources,
+# python3 for the page's server and its test, Chromium for that test.
+web_packages=(emscripten dpkg-dev python3)
+if [ "${1:-run}" = web ]; then
+  packages+=("${web_packages[@]}")
+fi
 if [ "${1:-run}" = test ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev
-    postgresql chromium python3)
+  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev)
+  packages+=("${web_packages[@]}" chromium postgresql)
+fi
+if [ "${1:-run}" = measure ]; then
+  packages+=(python3 python3-cairo)
 fi
 
 missing=()

@@ -135,35 +135,35 @@ TEST_F(ActorTest, FadesRunTwentyFiveDrawnFramesAndStandStillOffScreen) {
   TPlayerB& away = AddMonster(5, 40, psAppear);
   for (int i = 0; i < 25; ++i) {
     Draws.Ops.clear();
-    m.Think(1);
+    m.Think();
     ASSERT_EQ(m.State, psAppear) << i;
-    m.Draw(1);
-    away.Draw(1);
+    m.Draw();
+    away.Draw();
     const auto ops = Draws.Of("ilP", apShooter1);
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].Op, "alpha");
     EXPECT_EQ(ops[0].Alpha, 10 * (i + 1));
     EXPECT_EQ(ops[0].Rect, (TRect{5 * 48 - 40, 5 * 48 - 8, 5 * 48 + 8, 5 * 48 + 40}));
   }
-  m.Think(1);
+  m.Think();
   EXPECT_EQ(m.State, psStop);
   EXPECT_EQ(m.Fade, 0);
   EXPECT_EQ(away.Fade, 0);  // culled: its fade never moved
 
   m.SetState(psDying);
   for (int i = 0; i < 25; ++i) {
-    m.Think(1);
-    m.Draw(1);
+    m.Think();
+    m.Draw();
   }
   EXPECT_EQ(m.State, psDying);
-  m.Think(1);
+  m.Think();
   EXPECT_EQ(m.State, psDead);
 }
 
 TEST_F(ActorTest, DrawsThePictureOfItsStateAndTheShieldOverIt) {
   Level().SetView(0);
   TPlayerB& m = AddMonster(5, 5, psLeft);
-  m.Draw(1);
+  m.Draw();
   ASSERT_EQ(Draws.Ops.size(), 1u);
   EXPECT_EQ(Draws.Ops[0].Item, apShooter1 + 4);
   EXPECT_EQ(Draws.Ops[0].X, 5 * 48 - 40);
@@ -171,14 +171,14 @@ TEST_F(ActorTest, DrawsThePictureOfItsStateAndTheShieldOverIt) {
   Draws.Ops.clear();
   m.SetShield(true);
   for (auto& s : m.Shield->Sparks) s.Delay = 0;
-  m.Draw(1);
+  m.Draw();
   ASSERT_EQ(Draws.Ops.size(), 6u);
   EXPECT_EQ(Draws.Ops[1].List, "ilS");
   EXPECT_EQ(Draws.Ops[1].Item, lpSplash);
   // Not visible: nothing at all.
   Draws.Ops.clear();
   m.Visible = false;
-  m.Draw(1);
+  m.Draw();
   EXPECT_TRUE(Draws.Ops.empty());
 }
 

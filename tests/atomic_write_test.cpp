@@ -35,6 +35,7 @@ class TFaultyOps : public TFileOps {
   size_t At = 0;         // byte offset over all writes, or step number
   int Errno = ENOSPC;    // for the failures
   bool NoHardLinks = false;
+  int LinkErrno = EPERM;  // what link() says where there are no hard links
   // Counted by a run without fault, to know how far the loops go.
   size_t Bytes = 0, Steps = 0;
 
@@ -68,7 +69,7 @@ class TFaultyOps : public TFileOps {
   int Link(const std::string& from, const std::string& to) override {
     if (!Step()) return -1;
     if (NoHardLinks) {
-      errno = EPERM;
+      errno = LinkErrno;
       return -1;
     }
     return TFileOps::Link(from, to);
@@ -254,6 +255,29 @@ TEST_F(CrashSafeSave, AFullDiskIsReportedAndTheOldFileStays) {
     EXPECT_EQ(std::string(e.what()), "cannot write " + path + ": write: " + std::strerror(ENOSPC));
   }
   EXPECT_EQ(Read(path), old);
+}
+
+// File systems without hard links refuse link() with their own error, and some refuse
+// it before looking for the file at all (the browser's in-memory one says EMLINK), so
+// the very first save, with no old file to keep, must not stop there.
+TEST_F(CrashSafeSave, WithoutHardLinksTheFirstSaveWorksAndTheSecondKeepsABackup) {
+  for (const int err : {EPERM, EMLINK, EXDEV, EOPNOTSUPP}) {
+    SCOPED_TRACE(std::strerror(err));
+    TTempDir dir;
+    const std::string path = dir / "scores.sav";
+    TFaultyOps ops;
+    ops.NoHardLinks = true;
+    ops.LinkErrno = err;
+    const TBytes first = ScoreBytes({{"Ada", 100}}), second = ScoreBytes({{"Bob", 300}});
+    ASSERT_NO_THROW(WriteFileAtomic(path, first, TWriteOptions{.KeepBackup = true, .Ops = &ops}));
+    EXPECT_EQ(Read(path), first);
+    EXPECT_FALSE(FileExists(BackupFileName(path)));
+    ASSERT_NO_THROW(WriteFileAtomic(path, second, TWriteOptions{.KeepBackup = true, .Ops = &ops}));
+    EXPECT_EQ(Read(path), second);
+    EXPECT_EQ(Read(BackupFileName(path)), first);
+    // Nothing but the file and its backup is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+  }
 }
 
 }  // namespace

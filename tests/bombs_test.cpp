@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assets/catalogue.h"
+#include "game/playfield.h"
 #include "game_fixture.h"
 #include "platform/keys.h"
 
@@ -30,7 +31,10 @@ class BombsTest : public ::testing::Test, public test::TGameFixture {
   TBomb& Bombs() { return *Game->Bomb; }
   bool Played(int sound) const { return std::count(Sounds().begin(), Sounds().end(), sound) > 0; }
   // Screen position of a cell on screen 0.
-  static std::pair<int, int> At(int32_t r, int32_t c) { return {c * 48 - 40, r * 48 - 8}; }
+  static std::pair<int, int> At(int32_t r, int32_t c) {
+    const TCellRect view{0, 0, kScreenCols, kScreenRows};
+    return {CellScreenX(view, c), CellScreenY(view, r)};
+  }
 };
 
 TEST_F(BombsTest, IgnitesAfterNinetyFramesAndStrikesOnTheThirteenthFrameAfter) {

@@ -57,7 +57,7 @@ class TBusyScene : public TGameFixture {
     Sound.Started.clear();
     dxi.Update();
     Game->Think(1);
-    Game->Draw(1);
+    Game->Draw();
   }
 
  private:

@@ -145,7 +145,7 @@ class TGameFixture {
     Draws.Ops.clear();
     dxi.Update();
     Game->Think(lag);
-    Game->Draw(lag);
+    Game->Draw();
   }
   void Frames(int n, int32_t lag = 1) {
     for (int i = 0; i < n; ++i) Frame(lag);

@@ -7,9 +7,11 @@
 #include <fstream>
 
 #include "game/level_writer.h"
+#include "game/monster_kinds.h"
 #include "game_fixture.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/fnv.h"
 #include "platform/pack.h"
 #include "platform/zstream.h"
 
@@ -45,8 +47,8 @@ class GameTest : public ::testing::Test {
   TLevelBuilder Sample(int32_t n) {
     TLevelBuilder b(n);
     b.Entrance(12, 20).Exit(80, 100).Item(13, 20, itKey).Item(50, 60, itKey).Item(99, 139, itKey);
-    b.Monster(MakeMonster(0, 14, 22, MakeBehaviour({1, 10, 0, 2, 0})));
-    b.Monster(MakeMonster(5, 30, 30, {}, {}, MakeBehaviour({0, 120, 0, 2, 60})));
+    b.Monster(MakeMonster(mcRoller, 14, 22, MakeBehaviour({1, 10, 0, 2, 0})));
+    b.Monster(MakeMonster(mcBombLayer, 30, 30, {}, {}, MakeBehaviour({0, 120, 0, 2, 60})));
     return b;
   }
   void Install(const TLevelBuilder& b) { b.Write(F.Game->LevelFileName(b.Number())); }
@@ -124,12 +126,8 @@ TEST_F(GameTest, ADamagedLevelIsRefusedAndNothingChanges) {
   Install(Sample(1));
   F.Game->NewGame();
   F.Game->Dots = 17;
-  const uint64_t before = [&] {
-    uint64_t h = 1469598103934665603ull;
-    for (const TCell& c : F.Game->Level->Cells)
-      for (size_t i = 0; i < sizeof c; ++i) h = (h ^ reinterpret_cast<const uint8_t*>(&c)[i]) * 1099511628211ull;
-    return h;
-  }();
+  auto gridHash = [&] { return TFnv1a64{}.Bytes(F.Game->Level->Cells.data(), F.Game->Level->Cells.size() * sizeof(TCell)).H; };
+  const uint64_t before = gridHash();
 
   const std::vector<uint8_t> good = Sample(2).Payload();
   auto cut = [&](size_t n) { return Deflate(std::span(good).first(n), 9); };
@@ -140,9 +138,9 @@ TEST_F(GameTest, ADamagedLevelIsRefusedAndNothingChanges) {
     return Deflate(p, 9);
   };
   TLevelBuilder outside = Sample(2);
-  outside.Monster(MakeMonster(1, 101, 3));
+  outside.Monster(MakeMonster(mcShooter, 101, 3));
   TLevelBuilder cluster = Sample(2);
-  cluster.Monster(MakeMonster(2, 20, 20, {}, MakeBehaviour({}, 0, {0, 0, 0, 17, 30})));
+  cluster.Monster(MakeMonster(mcCluster, 20, 20, {}, MakeBehaviour({}, 0, {0, 0, 0, 17, 30})));
   std::vector<uint8_t> trailing = good;
   trailing.push_back(0);
   std::vector<uint8_t> garbage(100, 0x55);
@@ -173,10 +171,7 @@ TEST_F(GameTest, ADamagedLevelIsRefusedAndNothingChanges) {
     EXPECT_EQ(F.Game->Dots, 17) << c.name;
     EXPECT_EQ(F.Game->Bad->Count(), 2) << c.name;
   }
-  uint64_t after = 1469598103934665603ull;
-  for (const TCell& c : F.Game->Level->Cells)
-    for (size_t i = 0; i < sizeof c; ++i) after = (after ^ reinterpret_cast<const uint8_t*>(&c)[i]) * 1099511628211ull;
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(gridHash(), before);
 }
 
 TEST_F(GameTest, AMissingBackgroundPackIsRefusedBeforeAnythingChanges) {

@@ -102,7 +102,7 @@ TEST(BlitterPixels, BusyPlayFramesMatchTheReference) {
     std::memcpy(want->Pixels(), scene.dxd.Surface.Pixels(), sizeof(uint16_t) * TSurface::Width * TSurface::Height);
     scene.Draws.Ops.clear();
     scene.dxd.Surface.SetDrawLog(&scene.Draws);
-    scene.Game->Draw(1);
+    scene.Game->Draw();
     scene.dxd.Surface.SetDrawLog(nullptr);
     ASSERT_GT(scene.Draws.Ops.size(), 300u);
     for (const TDrawOp& op : scene.Draws.Ops) alphaOps += op.Op == "alpha";

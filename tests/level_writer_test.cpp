@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "game/monster_kinds.h"
 #include "platform/files.h"
 #include "platform/zstream.h"
 
@@ -25,7 +26,7 @@ size_t CellOffset(int32_t row, int32_t col) { return 4 + static_cast<size_t>(row
 TLevelBuilder SampleLevel() {
   TLevelBuilder b(7);
   b.Entrance(1, 1).Exit(99, 139).Item(5, 6, itKey).Wall(5, 7, wkBreakable, 1).Ground(2, 3, 1, 3);
-  b.Monster(MakeMonster(4, 50, 70, MakeBehaviour({.Mode = 1, .Param = 20, .Arg1 = 2}, 300, {.Mode = 2, .Param = -2, .Count = 0x1234, .Arg1 = 6}),
+  b.Monster(MakeMonster(mcMine, 50, 70, MakeBehaviour({.Mode = 1, .Param = 20, .Arg1 = 2}, 300, {.Mode = 2, .Param = -2, .Count = 0x1234, .Arg1 = 6}),
                         {}, MakeBehaviour({}, 96, {.Count = 5, .Arg1 = 2, .Arg2 = 45})));
   b.Monster(MakeMonster(-1, 3, 4));
   return b;

@@ -12,6 +12,7 @@
 
 #include "game/level.h"
 #include "game/level_writer.h"
+#include "game/monster_kinds.h"
 #include "platform/files.h"
 #include "tools/leveltool/level_check.h"
 
@@ -24,7 +25,7 @@ using leveltool::CheckLevel;
 TLevelBuilder SoundLevel() {
   TLevelBuilder b(3);
   b.Entrance(5, 5).Item(5, 12, itKey).Exit(40, 60);
-  b.Monster(MakeMonster(0, 20, 20, MakeBehaviour({.Mode = 1, .Param = 30, .Arg1 = 2}, 144, {.Mode = 1, .Param = 50, .Arg1 = 4})));
+  b.Monster(MakeMonster(mcRoller, 20, 20, MakeBehaviour({.Mode = 1, .Param = 30, .Arg1 = 2}, 144, {.Mode = 1, .Param = 50, .Arg1 = 4})));
   return b;
 }
 
@@ -66,13 +67,13 @@ TEST(LevelCheck, EachRuleReportsItsOneFault) {
       {"speed 5", [](TLevelBuilder& b) { b.MutableMonsters()[0].Move.FarArg1 = 5; }, "speed 5, which does not divide 48"},
       {"chase speed 7", [](TLevelBuilder& b) { b.MutableMonsters()[0].Move.NearArg1 = 7; }, "chases at speed 7"},
       {"near the entrance", [](TLevelBuilder& b) { b.MutableMonsters()[0].Row = 7, b.MutableMonsters()[0].Col = 8; }, "within 3 cells"},
-      {"cluster of 17", [](TLevelBuilder& b) { b.Monster(MakeMonster(2, 30, 30, {}, MakeBehaviour({}, 72, {.Arg1 = 17, .Arg2 = 20}))); },
+      {"cluster of 17", [](TLevelBuilder& b) { b.Monster(MakeMonster(mcCluster, 30, 30, {}, MakeBehaviour({}, 72, {.Arg1 = 17, .Arg2 = 20}))); },
        "cluster of 17 parts"},
-      {"cluster of 16", [](TLevelBuilder& b) { b.Monster(MakeMonster(2, 30, 30, {}, MakeBehaviour({}, 72, {.Arg1 = 16, .Arg2 = 20}))); }, ""},
-      {"turret firing every frame", [](TLevelBuilder& b) { b.Monster(MakeMonster(6, 30, 30, {}, MakeBehaviour({.Param = 0, .Arg1 = 1, .Arg2 = 20}))); },
+      {"cluster of 16", [](TLevelBuilder& b) { b.Monster(MakeMonster(mcCluster, 30, 30, {}, MakeBehaviour({}, 72, {.Arg1 = 16, .Arg2 = 20}))); }, ""},
+      {"turret firing every frame", [](TLevelBuilder& b) { b.Monster(MakeMonster(mcTurret, 30, 30, {}, MakeBehaviour({.Param = 0, .Arg1 = 1, .Arg2 = 20}))); },
        "fires in every frame"},
       {"shooter power 5",
-       [](TLevelBuilder& b) { b.Monster(MakeMonster(8, 30, 30, MakeBehaviour({.Mode = 0, .Param = 30}), MakeBehaviour({.Mode = 2, .Param = 30, .Arg1 = 5, .Arg2 = 20}))); },
+       [](TLevelBuilder& b) { b.Monster(MakeMonster(mcArmouredShooter, 30, 30, MakeBehaviour({.Mode = 0, .Param = 30}), MakeBehaviour({.Mode = 2, .Param = 30, .Arg1 = 5, .Arg2 = 20}))); },
        "power outside 1-4"},
   };
   ASSERT_EQ(CheckLevel(FileOf(SoundLevel()), 3), std::vector<std::string>{});

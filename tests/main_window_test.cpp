@@ -9,6 +9,7 @@
 #include "game/hero.h"
 #include "game/level.h"
 #include "game/level_writer.h"
+#include "platform/surface.h"
 #include "game_fixture.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
@@ -139,6 +140,50 @@ TEST_F(MainWindowTest, F7SwitchesSoundAndF8SwitchesTheDisplayKeepingTheGame) {
   EXPECT_EQ(m.Mode, 2);
 }
 
+// F7, F8 and F9 tell the program which kept setting changed; sound is kept as the
+// player asked for it, even while no device can be opened.
+TEST_F(MainWindowTest, KeptSettingsAreToldWhenTheyChange) {
+  std::vector<TKeptSetting> told;
+  TMainWindowServices s;
+  s.Sound = &Sound;
+  s.Paths = {Data.Path(), Home.Path()};
+  s.SoundOn = false;
+  s.SettingChanged = [&](TKeptSetting k) { told.push_back(k); };
+  Main = std::make_unique<TfmZVMain>(s);
+  TfmZVMain& m = *Main;
+  EXPECT_FALSE(m.Game->SoundOn);  // the player's setting wins over the start-up switch
+  EXPECT_FALSE(m.SoundWanted);
+
+  Sound.FailInit = true;
+  m.FormKeyDown(vkF7);
+  EXPECT_FALSE(m.Game->SoundOn);
+  EXPECT_TRUE(m.SoundWanted);
+  EXPECT_EQ(m.Note(), "No sound device");
+  Sound.FailInit = false;
+  m.FormKeyDown(vkF7);  // sound is still off, so the key tries again
+  EXPECT_TRUE(m.Game->SoundOn);
+  EXPECT_TRUE(m.SoundWanted);
+  EXPECT_EQ(m.Note(), "Sound on");
+  m.FormKeyDown(vkF7);
+  EXPECT_FALSE(m.SoundWanted);
+  EXPECT_EQ(m.Note(), "Sound off");
+
+  m.FormKeyDown(vkF8);
+  EXPECT_FALSE(m.dxd.FullScreen);
+  EXPECT_EQ(m.Note(), "Window");
+  const TScaleMode before = m.dxd.Scale;
+  ASSERT_EQ(before, TScaleMode::Integer);  // no display: nothing chosen by a screen
+  m.FormKeyDown(vkF9);
+  EXPECT_EQ(m.dxd.Scale, TScaleMode::Fit);
+  EXPECT_EQ(m.Note(), "Scaling: fit");
+  m.FormKeyDown(vkF9);
+  m.FormKeyDown(vkF9);
+  EXPECT_EQ(m.dxd.Scale, before);  // integer, fit, stretch and round again
+  EXPECT_EQ(told, (std::vector<TKeptSetting>{TKeptSetting::Sound, TKeptSetting::Sound, TKeptSetting::Sound,
+                                             TKeptSetting::FullScreen, TKeptSetting::Scale, TKeptSetting::Scale,
+                                             TKeptSetting::Scale}));
+}
+
 TEST_F(MainWindowTest, GameOverIsSeenTheFrameAfterTheLastLifeAndBanksTheLevel) {
   TfmZVMain& m = Start();
   Play();
@@ -173,6 +218,45 @@ TEST_F(MainWindowTest, TheExitLeadsToTheSummaryOrOnTheLastLevelToVictory) {
   }
 }
 
+// The Controls page shows today's keys; a player with keys of his own sees those listed
+// over it, drawn by the main window (the page's own drawing is unchanged).
+TEST_F(MainWindowTest, TheControlsPageShowsTheKeysInForce) {
+  constexpr uint16_t kPlate = Rgb565(28, 24, 36);
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "own keys" : "today's keys");
+    TMainWindowServices s;
+    s.Sound = &Sound;
+    s.Paths = {Data.Path(), Home.Path()};
+    if (own) s.Bindings.Keys[acFire] = {"F"};
+    Main = std::make_unique<TfmZVMain>(s);
+    Main->Menu->SetMenuState(msHelp1);
+    TDrawRecorder log;
+    Main->dxd.Surface.SetDrawLog(&log);
+    Frame();
+    Main->dxd.Surface.SetDrawLog(nullptr);
+    EXPECT_EQ(log.Ops.size(), 1u);  // the page, and nothing else through the image lists
+    EXPECT_EQ(Main->dxd.Surface.Pixel(60, 262) == kPlate, own);
+    EXPECT_TRUE(Main->Errors().empty());
+  }
+}
+
+// F2 on the level summary saves with a sound and leaves the summary as it is: the note
+// is what tells the player; a save that fails tells its error instead.
+TEST_F(MainWindowTest, SavingFromTheSummaryShowsANote) {
+  TfmZVMain& m = Start();
+  Play();
+  m.Game->KeysLeft = 0;
+  m.Game->Hero->State = psStop;
+  m.Game->Hero->PlaceAt(m.Game->ExitRow, m.Game->ExitCol);
+  Frame();
+  ASSERT_EQ(m.Menu->MenuState, msLevelDone);
+  EXPECT_EQ(m.Note(), "");
+  Key(vkF2);
+  EXPECT_EQ(m.Note(), "Game saved");
+  EXPECT_TRUE(fs::exists(fs::path(Home.Path()) / "save.lvl"));
+  EXPECT_EQ(m.Menu->MenuState, msLevelDone);
+}
+
 TEST_F(MainWindowTest, AMissingDataFileStopsTheStartWithItsName) {
   fs::remove(Data / "m03.gp");
   try {
@@ -196,6 +280,46 @@ TEST_F(MainWindowTest, AnErrorInAFrameIsReportedAndTheGameGoesOn) {
   const uint64_t flips = m.dxd.Surface.FlipCount();
   Frame();
   EXPECT_GT(m.dxd.Surface.FlipCount(), flips);
+}
+
+TEST_F(MainWindowTest, ANoteShowsOverTheFrameForTwoSecondsAndANewOneReplacesIt) {
+  // The same game twice, one with notes: the game's own drawing stays the same.
+  TfmZVMain& m = Start();
+  Play();
+  std::unique_ptr<TfmZVMain> quiet = std::move(Main);
+  TfmZVMain& n = Start();
+  Play();
+  TDrawRecorder withNotes, without;
+  n.dxd.Surface.SetDrawLog(&withNotes);
+  quiet->dxd.Surface.SetDrawLog(&without);
+  const auto both = [&] {
+    Frame();
+    quiet->dxtTimer(1);
+  };
+  n.ShowNote("Game saved");
+  EXPECT_EQ(n.Note(), "Game saved");
+  EXPECT_EQ(quiet->Note(), "");
+  both();
+  // A dark plate near the foot of the screen, left of the centred text.
+  constexpr uint16_t kPlate = Rgb565(28, 24, 36);
+  EXPECT_EQ(n.dxd.Surface.Pixel(245, TSurface::Height - 52), kPlate);
+  n.ShowNote("No saved game");  // replaces the first at once, with its own full time
+  for (int i = 1; i < TNotes::Frames; ++i) both();
+  EXPECT_EQ(n.Note(), "No saved game");
+  both();
+  EXPECT_EQ(n.Note(), "");
+  both();
+  EXPECT_NE(n.dxd.Surface.Pixel(245, TSurface::Height - 52), kPlate);
+  n.dxd.Surface.SetDrawLog(nullptr);
+  quiet->dxd.Surface.SetDrawLog(nullptr);
+  ASSERT_EQ(withNotes.Ops.size(), without.Ops.size());
+  for (size_t i = 0; i < without.Ops.size(); ++i) {
+    EXPECT_EQ(withNotes.Ops[i].List, without.Ops[i].List) << i;
+    EXPECT_EQ(withNotes.Ops[i].X, without.Ops[i].X) << i;
+    EXPECT_EQ(withNotes.Ops[i].Y, without.Ops[i].Y) << i;
+  }
+  EXPECT_TRUE(m.Errors().empty());
+  EXPECT_TRUE(n.Errors().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "assets/catalogue.h"
 #include "game/level_writer.h"
+#include "game/monster_kinds.h"
 #include "game/random.h"
 #include "game_fixture.h"
 #include "platform/keys.h"
@@ -70,11 +71,16 @@ TEST_F(Monsters, LoadCreatesEachCodesClassSpriteAndDamageSet) {
   };
   const TDamageSet blastContact = DamageBit(dkBlast) | DamageBit(dkContact);
   const TExpect table[] = {
-      {0, "TPlayerB0", apRoller0, kAllDamage},    {1, "TPlayerB1", apShooter1, kAllDamage},
-      {2, "TPlayerB2", apShot1, kAllDamage},      {3, "TPlayerB0", apRoller3, blastContact},
-      {4, "TPlayerB3", apMine, kAllDamage},       {5, "TPlayerB4", apLayerBomb, 0},
-      {6, "TPlayerB5", apShot9, 0},               {7, "TPlayerB0", apRoller7, DamageBit(dkContact)},
-      {8, "TPlayerB1", apShooter8, blastContact}, {9, "TPlayerB1", apShooter9, DamageBit(dkContact)},
+      {mcRoller, "TPlayerB0", apRoller0, kAllDamage},
+      {mcShooter, "TPlayerB1", apShooter1, kAllDamage},
+      {mcCluster, "TPlayerB2", apShot1, kAllDamage},
+      {mcArmouredRoller, "TPlayerB0", apRoller3, blastContact},
+      {mcMine, "TPlayerB3", apMine, kAllDamage},
+      {mcBombLayer, "TPlayerB4", apLayerBomb, 0},
+      {mcTurret, "TPlayerB5", apShot9, 0},
+      {mcCrystalRoller, "TPlayerB0", apRoller7, DamageBit(dkContact)},
+      {mcArmouredShooter, "TPlayerB1", apShooter8, blastContact},
+      {mcCrystalShooter, "TPlayerB1", apShooter9, DamageBit(dkContact)},
   };
   std::vector<TMonsterRec> recs;
   for (const auto& e : table) {
@@ -111,7 +117,7 @@ TEST_F(Monsters, LoadCreatesEachCodesClassSpriteAndDamageSet) {
 }
 
 TEST_F(Monsters, UnknownCodesCreateNothingAndLaterRecordsStillLoad) {
-  Load({MakeMonster(10, 2, 2), MakeMonster(0, 2, 3), MakeMonster(-1, 2, 4), MakeMonster(1, 2, 5)});
+  Load({MakeMonster(10, 2, 2), MakeMonster(mcRoller, 2, 3), MakeMonster(-1, 2, 4), MakeMonster(mcShooter, 2, 5)});
   ASSERT_EQ(F.Game->Bad->Count(), 2);
   EXPECT_EQ(At(0).Code, 0);
   EXPECT_EQ(At(1).Code, 1);
@@ -125,10 +131,10 @@ TEST_F(Monsters, UnknownCodesCreateNothingAndLaterRecordsStillLoad) {
 // bomb layer and a turret, and a second cluster of 3.
 std::vector<TMonsterRec> DrawingRecords() {
   return {
-      MakeMonster(5, 2, 2, {}, {}, MakeBehaviour({.Param = 40, .Count = 999, .Arg1 = 1, .Arg2 = 60})),
-      MakeMonster(2, 2, 4, {}, MakeBehaviour({}, 0, {.Arg1 = 16, .Arg2 = 25})),
-      MakeMonster(6, 2, 6, {}, MakeBehaviour({.Param = 70, .Count = 999, .Arg1 = 1, .Arg2 = 20})),
-      MakeMonster(2, 2, 8, {}, MakeBehaviour({}, 0, {.Arg1 = 3, .Arg2 = 9})),
+      MakeMonster(mcBombLayer, 2, 2, {}, {}, MakeBehaviour({.Param = 40, .Count = 999, .Arg1 = 1, .Arg2 = 60})),
+      MakeMonster(mcCluster, 2, 4, {}, MakeBehaviour({}, 0, {.Arg1 = 16, .Arg2 = 25})),
+      MakeMonster(mcTurret, 2, 6, {}, MakeBehaviour({.Param = 70, .Count = 999, .Arg1 = 1, .Arg2 = 20})),
+      MakeMonster(mcCluster, 2, 8, {}, MakeBehaviour({}, 0, {.Arg1 = 3, .Arg2 = 9})),
   };
 }
 
@@ -187,7 +193,7 @@ TEST_F(Monsters, LoadingTwiceAfterReseedingGivesTheSameMonsters) {
 
 TEST_F(Monsters, ClusterPartCountIsClampedToTheArray) {
   // The level loader refuses such a record; the cluster still never reads past 16.
-  TPlayerB2& c = dynamic_cast<TPlayerB2&>(LoadOne(MakeMonster(2, 3, 3, {}, MakeBehaviour({}, 0, {.Arg1 = 200}))));
+  TPlayerB2& c = dynamic_cast<TPlayerB2&>(LoadOne(MakeMonster(mcCluster, 3, 3, {}, MakeBehaviour({}, 0, {.Arg1 = 200}))));
   EXPECT_EQ(c.PartCount(), 16);
 }
 
@@ -219,6 +225,23 @@ INSTANTIATE_TEST_SUITE_P(Codes, MonsterImmunity,
                                            TImmunity{3, false, true, true}, TImmunity{7, false, false, true},
                                            TImmunity{8, false, true, true}, TImmunity{9, false, false, true}));
 
+// What the help's Monsters page says of the gold roller (7) and the gold shooter (9):
+// only a touch breaks them, and that touch costs the hero a life unless a shield is up.
+TEST_F(Monsters, GoldMachinesBreakOnATouchThatCostsALifeWithoutAShield) {
+  for (int32_t code : {7, 9}) {
+    for (bool shielded : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "code " << code << (shielded ? " shielded" : ""));
+      F.PlaceHero(3, 8, shielded);
+      TPlayerB& m = LoadOne(MakeMonster(code, 3, 3));
+      m.X = F.Hero().X + 30;
+      m.Y = F.Hero().Y;
+      F.Frame();
+      EXPECT_EQ(m.State, psDying);
+      EXPECT_EQ(F.Hero().State, shielded ? psStop : psDying);
+    }
+  }
+}
+
 TEST_F(Monsters, BombLayerAndTurretNeverAbsorbAQuery) {
   for (int32_t code : {5, 6}) {
     TPlayerB& m = LoadOne(MakeMonster(code, 3, 3));
@@ -229,7 +252,7 @@ TEST_F(Monsters, BombLayerAndTurretNeverAbsorbAQuery) {
 }
 
 TEST_F(Monsters, OnlyTheEarliestMonsterInReachIsHit) {
-  Load({MakeMonster(5, 3, 4), MakeMonster(0, 3, 3), MakeMonster(0, 3, 4)});
+  Load({MakeMonster(mcBombLayer, 3, 4), MakeMonster(mcRoller, 3, 3), MakeMonster(mcRoller, 3, 4)});
   for (auto& m : F.Game->Bad->List) Wake(*m);
   // Between the two rollers, 24 pixels from each centre.
   EXPECT_TRUE(F.Game->Bad->HitFirst(dkShot, 4 * 48, 3 * 48 + 24, 24, 100));
@@ -245,7 +268,7 @@ TEST_F(Monsters, OnlyTheEarliestMonsterInReachIsHit) {
 // ---- reveal and kill counting ----
 
 TEST_F(Monsters, RevealWakesOnlyTheShownScreenOnce) {
-  Load({MakeMonster(0, 3, 3), MakeMonster(0, 3, 20), MakeMonster(0, 10, 14)});
+  Load({MakeMonster(mcRoller, 3, 3), MakeMonster(mcRoller, 3, 20), MakeMonster(mcRoller, 10, 14)});
   F.Game->Bad->Reveal();
   EXPECT_EQ(At(0).State, psAppear);
   EXPECT_TRUE(At(0).Visible);
@@ -263,7 +286,7 @@ TEST_F(Monsters, RevealWakesOnlyTheShownScreenOnce) {
 }
 
 TEST_F(Monsters, MonsterKilledOffScreenCountsOnlyAfterItsFadeOutIsDrawn) {
-  TPlayerB& m = LoadOne(MakeMonster(0, 3, 3, MakeBehaviour({.Mode = 0})));
+  TPlayerB& m = LoadOne(MakeMonster(mcRoller, 3, 3, MakeBehaviour({.Mode = 0})));
   F.Game->Level->SetView(1);  // another screen
   EXPECT_TRUE(F.Game->Bad->HitFirst(dkShot, m.X + 24, m.Y + 24, 24, 100));
   ASSERT_EQ(m.State, psDying);
@@ -304,7 +327,7 @@ TEST_F(Monsters, RollerRollsForwardsOrBackwardsAndStandsStillWhenBlocked) {
     F.Cell(6, 10).Wall = wkSolid;
     F.Cell(5, c.ClosedCol).Wall = wkSolid;
     // Never turning by choice (0 %) once it walks.
-    TPlayerB& m = LoadOne(MakeMonster(0, 5, 10, MakeBehaviour({.Mode = 1, .Param = 0, .Arg1 = 4})));
+    TPlayerB& m = LoadOne(MakeMonster(mcRoller, 5, 10, MakeBehaviour({.Mode = 1, .Param = 0, .Arg1 = 4})));
     std::vector<int> patterns;
     for (int i = 0; i < 12; ++i) {
       F.Frame();
@@ -326,14 +349,14 @@ TEST_F(Monsters, RollerRollsForwardsOrBackwardsAndStandsStillWhenBlocked) {
   F.Cell(5, 9).Wall = wkSolid;
   F.Cell(5, 11).Wall = wkSolid;
   F.Cell(6, 10).Wall = wkSolid;
-  LoadOne(MakeMonster(0, 5, 10, MakeBehaviour({.Mode = 1, .Param = 0, .Arg1 = 4})));
+  LoadOne(MakeMonster(mcRoller, 5, 10, MakeBehaviour({.Mode = 1, .Param = 0, .Arg1 = 4})));
   F.Frame();
   EXPECT_EQ(F.Draws.Of("ilP", apRoller0).size(), 1u);
 }
 
 TEST_F(Monsters, ShooterByChanceAtFullPercentFiresEveryTenFrames) {
   // Spinning with period 0: stands facing right for good.
-  TPlayerB& m = LoadOne(MakeMonster(1, 4, 4, MakeBehaviour({.Mode = 0, .Param = 0}),
+  TPlayerB& m = LoadOne(MakeMonster(mcShooter, 4, 4, MakeBehaviour({.Mode = 0, .Param = 0}),
                                     MakeBehaviour({.Mode = 1, .Param = 100, .Arg1 = 1, .Arg2 = 3})));
   m.State = psRight;
   std::vector<int> firedOn;
@@ -352,7 +375,7 @@ TEST_F(Monsters, ShooterByChanceAtFullPercentFiresEveryTenFrames) {
 }
 
 TEST_F(Monsters, ShooterAtZeroPercentNeverFiresButDrawsEveryFrame) {
-  TPlayerB& m = LoadOne(MakeMonster(1, 4, 4, MakeBehaviour({.Mode = 0, .Param = 0}),
+  TPlayerB& m = LoadOne(MakeMonster(mcShooter, 4, 4, MakeBehaviour({.Mode = 0, .Param = 0}),
                                     MakeBehaviour({.Mode = 1, .Param = 0, .Arg1 = 1, .Arg2 = 3})));
   m.State = psUp;
   TRandom r;
@@ -366,7 +389,7 @@ TEST_F(Monsters, ShooterAtZeroPercentNeverFiresButDrawsEveryFrame) {
 }
 
 TEST_F(Monsters, StandingShooterNeverFiresYetRestartsItsCooldown) {
-  TPlayerB& m = LoadOne(MakeMonster(8, 4, 4, MakeBehaviour({.Mode = 0, .Param = 0}),
+  TPlayerB& m = LoadOne(MakeMonster(mcArmouredShooter, 4, 4, MakeBehaviour({.Mode = 0, .Param = 0}),
                                     MakeBehaviour({.Mode = 2, .Param = 5, .Arg1 = 2, .Arg2 = 3})));
   F.Frame();
   EXPECT_EQ(m.Shot.FarCount, 5);
@@ -387,9 +410,9 @@ TEST_F(Monsters, StandingShooterNeverFiresYetRestartsItsCooldown) {
 
 TEST_F(Monsters, ClusterBurstsClockwiseFromUpInPartOrder) {
   TPlayerB2& c = dynamic_cast<TPlayerB2&>(
-      LoadOne(MakeMonster(2, 4, 4, MakeBehaviour({.Mode = 0}), MakeBehaviour({}, kAlwaysNear, {.Arg1 = 6, .Arg2 = 20}))));
+      LoadOne(MakeMonster(mcCluster, 4, 4, MakeBehaviour({.Mode = 0}), MakeBehaviour({}, kAlwaysNear, {.Arg1 = 6, .Arg2 = 20}))));
   const auto parts = c.Parts;
-  F.Game->Bad->Think(1);  // the hero is within the burst distance
+  F.Game->Bad->Think();  // the hero is within the burst distance
   EXPECT_EQ(c.State, psDead);
   ASSERT_EQ(F.Game->Gun->Count, 6);
   const int dx[] = {0, 6, 0, -6, 0, 6};
@@ -411,7 +434,7 @@ TEST_F(Monsters, ClusterBurstsClockwiseFromUpInPartOrder) {
 TEST_F(Monsters, ClusterKilledInTheGunsPassFiresShotsThatFlyInThatPass) {
   // Burst distance 0: it bursts only when killed.
   TPlayerB2& c = dynamic_cast<TPlayerB2&>(
-      LoadOne(MakeMonster(2, 4, 6, MakeBehaviour({.Mode = 0}), MakeBehaviour({}, 0, {.Arg1 = 6, .Arg2 = 20}))));
+      LoadOne(MakeMonster(mcCluster, 4, 6, MakeBehaviour({.Mode = 0}), MakeBehaviour({}, 0, {.Arg1 = 6, .Arg2 = 20}))));
   const auto parts = c.Parts;
   // A hero's shot flying right at the cluster's centre, 48 pixels short of it.
   F.Game->Gun->Fire(c.X - 48, c.Y, 1, 0, 30, 1, 0, apHeroShot, false);
@@ -438,7 +461,7 @@ TEST_F(Monsters, ClusterKilledInTheGunsPassFiresShotsThatFlyInThatPass) {
 
 TEST_F(Monsters, ClusterPartsWobbleWithinSixteenPixels) {
   TPlayerB2& c = dynamic_cast<TPlayerB2&>(
-      LoadOne(MakeMonster(2, 4, 4, MakeBehaviour({.Mode = 0}), MakeBehaviour({}, 0, {.Arg1 = 16, .Arg2 = 20}))));
+      LoadOne(MakeMonster(mcCluster, 4, 4, MakeBehaviour({.Mode = 0}), MakeBehaviour({}, 0, {.Arg1 = 16, .Arg2 = 20}))));
   const auto start = c.Parts;
   for (int i = 0; i < 300; ++i) {
     const auto before = c.Parts;
@@ -464,7 +487,7 @@ TEST_F(Monsters, ClusterPartsWobbleWithinSixteenPixels) {
 // ---- mines, bomb layers, turrets ----
 
 TEST_F(Monsters, ArmedMineGoesOffAfterItsFuseAndLeavesItsBomb) {
-  TPlayerB& m = LoadOne(MakeMonster(4, 4, 4, MakeBehaviour({.Mode = 0}), {},
+  TPlayerB& m = LoadOne(MakeMonster(mcMine, 4, 4, MakeBehaviour({.Mode = 0}), {},
                                     MakeBehaviour({}, kAlwaysNear, {.Arg1 = 2, .Arg2 = 30})));
   F.Frame();  // armed on its cell
   EXPECT_TRUE(m.Trap.Near);
@@ -487,11 +510,11 @@ TEST_F(Monsters, ArmedMineGoesOffAfterItsFuseAndLeavesItsBomb) {
 }
 
 TEST_F(Monsters, MineKilledByABlastLaysItsBombInTheSameThinkPass) {
-  TPlayerB& m = LoadOne(MakeMonster(4, 4, 4, MakeBehaviour({.Mode = 0}), {}, MakeBehaviour({}, 0, {.Arg1 = 1, .Arg2 = 50})));
+  TPlayerB& m = LoadOne(MakeMonster(mcMine, 4, 4, MakeBehaviour({.Mode = 0}), {}, MakeBehaviour({}, 0, {.Arg1 = 1, .Arg2 = 50})));
   EXPECT_TRUE(F.Game->Bad->HitFirst(dkBlast, m.X + 24, m.Y + 24, 36, 100));
   EXPECT_EQ(m.State, psDying);
   EXPECT_TRUE(F.Sounds().empty()) << "a mine dies silently";
-  F.Game->Bad->Think(1);
+  F.Game->Bad->Think();
   EXPECT_EQ(m.State, psDead);
   ASSERT_EQ(F.Game->Bomb->Count, 1);
   EXPECT_EQ(F.Game->Bomb->Items[0].Fuse, 50);
@@ -500,8 +523,8 @@ TEST_F(Monsters, MineKilledByABlastLaysItsBombInTheSameThinkPass) {
 TEST_F(Monsters, BombLayerAndTurretActWithinTheirPeriodUnseen) {
   // On screen 5, never shown and never revealed.
   F.OpenLine(55, 80, 55, 84);
-  Load({MakeMonster(5, 55, 80, {}, {}, MakeBehaviour({.Param = 40, .Arg1 = 1, .Arg2 = 100})),
-        MakeMonster(6, 55, 84, {}, MakeBehaviour({.Param = 40, .Arg1 = 1, .Arg2 = 10}))});
+  Load({MakeMonster(mcBombLayer, 55, 80, {}, {}, MakeBehaviour({.Param = 40, .Arg1 = 1, .Arg2 = 100})),
+        MakeMonster(mcTurret, 55, 84, {}, MakeBehaviour({.Param = 40, .Arg1 = 1, .Arg2 = 10}))});
   TRandom r;
   r.RandSeed = 1;
   const int layerFirst = std::max<int>(1, static_cast<int>(r.Random(40)));
@@ -550,17 +573,17 @@ TPlaySnapshot ScriptedPlay() {
   const TBehaviour timed = MakeBehaviour({.Mode = 2, .Param = 20, .Arg1 = 3}, 200, {.Mode = 2, .Param = 10, .Arg1 = 4});
   const TBehaviour spin = MakeBehaviour({.Mode = 0, .Param = 15, .Arg1 = 4}, 100, {.Mode = 1, .Param = 100, .Arg1 = 4});
   f.Game->Bad->LoadFromRecords(std::vector<TMonsterRec>{
-      MakeMonster(0, 2, 2, roam),
-      MakeMonster(1, 8, 12, timed, MakeBehaviour({.Mode = 1, .Param = 20, .Arg1 = 1, .Arg2 = 20}, 200,
+      MakeMonster(mcRoller, 2, 2, roam),
+      MakeMonster(mcShooter, 8, 12, timed, MakeBehaviour({.Mode = 1, .Param = 20, .Arg1 = 1, .Arg2 = 20}, 200,
                                                  {.Mode = 2, .Param = 8, .Arg1 = 2, .Arg2 = 25})),
-      MakeMonster(2, 2, 12, roam, MakeBehaviour({}, 60, {.Arg1 = 8, .Arg2 = 15})),
-      MakeMonster(3, 8, 2, spin),
-      MakeMonster(4, 4, 7, roam, {}, MakeBehaviour({}, 90, {.Arg1 = 1, .Arg2 = 40})),
-      MakeMonster(5, 9, 7, {}, {}, MakeBehaviour({.Param = 70, .Arg1 = 1, .Arg2 = 60})),
-      MakeMonster(6, 1, 7, {}, MakeBehaviour({.Param = 50, .Arg1 = 1, .Arg2 = 12})),
-      MakeMonster(7, 6, 3, timed),
-      MakeMonster(8, 3, 10, spin, MakeBehaviour({.Mode = 2, .Param = 12, .Arg1 = 1, .Arg2 = 15})),
-      MakeMonster(9, 7, 10, roam, MakeBehaviour({.Mode = 1, .Param = 50, .Arg1 = 3, .Arg2 = 10})),
+      MakeMonster(mcCluster, 2, 12, roam, MakeBehaviour({}, 60, {.Arg1 = 8, .Arg2 = 15})),
+      MakeMonster(mcArmouredRoller, 8, 2, spin),
+      MakeMonster(mcMine, 4, 7, roam, {}, MakeBehaviour({}, 90, {.Arg1 = 1, .Arg2 = 40})),
+      MakeMonster(mcBombLayer, 9, 7, {}, {}, MakeBehaviour({.Param = 70, .Arg1 = 1, .Arg2 = 60})),
+      MakeMonster(mcTurret, 1, 7, {}, MakeBehaviour({.Param = 50, .Arg1 = 1, .Arg2 = 12})),
+      MakeMonster(mcCrystalRoller, 6, 3, timed),
+      MakeMonster(mcArmouredShooter, 3, 10, spin, MakeBehaviour({.Mode = 2, .Param = 12, .Arg1 = 1, .Arg2 = 15})),
+      MakeMonster(mcCrystalShooter, 7, 10, roam, MakeBehaviour({.Mode = 1, .Param = 50, .Arg1 = 3, .Arg2 = 10})),
   });
   f.Game->StartRow = 5;
   f.Game->StartCol = 7;

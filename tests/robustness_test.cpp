@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "game/level_writer.h"
+#include "game/monster_kinds.h"
 #include "game_fixture.h"
 #include "menu/score.h"
 #include "platform/errors.h"
@@ -68,8 +69,8 @@ const TBytes kNotZlib = {'Z', 'e', 'l', 'v', 'o', 'r', 'n', '!'};
 TLevelBuilder Level2() {
   TLevelBuilder b(2);
   b.Entrance(12, 20).Exit(80, 100).Item(13, 20, itKey);
-  b.Monster(MakeMonster(0, 14, 22, MakeBehaviour({1, 10, 0, 2, 0})));
-  b.Monster(MakeMonster(2, 30, 30, {}, MakeBehaviour({}, 60, {0, 0, 0, 8, 20})));
+  b.Monster(MakeMonster(mcRoller, 14, 22, MakeBehaviour({1, 10, 0, 2, 0})));
+  b.Monster(MakeMonster(mcCluster, 30, 30, {}, MakeBehaviour({}, 60, {0, 0, 0, 8, 20})));
   return b;
 }
 TBytes LevelWith(const std::function<void(TLevelBuilder&)>& change) {

@@ -43,6 +43,61 @@ TEST(WindowRulesTest, WindowIsCentredOnItsScreen) {
   EXPECT_EQ(CentredWindow({0, 0, 600, 400}, {0, 24, 600, 376}, 1), (TWindowRect{0, 24, 640, 480}));
 }
 
+TEST(WindowRulesTest, WithoutAChoiceWholeNumberScalingServesWhenItFillsMostOfTheScreen) {
+  struct TCase {
+    int W, H;
+    TScaleMode Mode;
+  };
+  const TCase cases[] = {
+      {1366, 768, TScaleMode::Fit},      // 1x: 63 % of the height
+      {1920, 1080, TScaleMode::Integer},  // 2x: 89 %
+      {1600, 900, TScaleMode::Fit},       {1280, 1024, TScaleMode::Integer}, {2560, 1440, TScaleMode::Integer},
+      {3840, 2160, TScaleMode::Integer},  {1024, 768, TScaleMode::Fit},      {640, 480, TScaleMode::Integer},
+      {2560, 1600, TScaleMode::Integer},  // 3x: 90 %
+      {800, 1280, TScaleMode::Fit},       // a portrait screen: 1x by its width
+      {564, 480, TScaleMode::Integer},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DefaultScaleMode(c.W, c.H), c.Mode) << c.W << "x" << c.H;
+}
+
+TEST(WindowRulesTest, WhereTheFrameLiesForEachMode) {
+  struct TCase {
+    TScaleMode Mode;
+    int W, H;
+    TWindowRect Frame;
+    int Upscale;
+  };
+  const TCase cases[] = {
+      {TScaleMode::Integer, 1366, 768, {363, 144, 640, 480}, 1},
+      {TScaleMode::Fit, 1366, 768, {171, 0, 1024, 768}, 2},
+      {TScaleMode::Stretch, 1366, 768, {0, 0, 1366, 768}, 3},
+      {TScaleMode::Integer, 1920, 1080, {320, 60, 1280, 960}, 2},
+      {TScaleMode::Fit, 1920, 1080, {240, 0, 1440, 1080}, 3},
+      {TScaleMode::Fit, 1280, 960, {0, 0, 1280, 960}, 2},   // a whole multiple: no smoothing
+      {TScaleMode::Fit, 800, 1000, {0, 200, 800, 600}, 2},  // a tall window: borders above and below
+      {TScaleMode::Integer, 600, 400, {-20, -40, 640, 480}, 1},
+      {TScaleMode::Fit, 0, 0, {0, 0, 0, 0}, 1},
+  };
+  for (const auto& c : cases) {
+    const TWindowRect r = FrameRect(c.Mode, c.W, c.H);
+    EXPECT_EQ(r, c.Frame) << c.W << "x" << c.H << " mode " << static_cast<int>(c.Mode);
+    EXPECT_EQ(UpscaleFactor(r), c.Upscale) << c.W << "x" << c.H;
+  }
+  EXPECT_TRUE(WholeMultiple({0, 0, 1280, 960}));
+  EXPECT_FALSE(WholeMultiple({0, 0, 1280, 480}));
+  EXPECT_FALSE(WholeMultiple({0, 0, 1024, 768}));
+}
+
+TEST(WindowRulesTest, AWindowForFitOrStretchIsAsLargeAsFits) {
+  const TWindowRect screen{0, 0, 1366, 768}, usable{0, 28, 1366, 740};
+  // 740 - 48 for the title bar: 692 high, 922 wide, centred on the screen.
+  EXPECT_EQ(WindowFor(TScaleMode::Fit, screen, usable), (TWindowRect{222, 38, 922, 692}));
+  EXPECT_EQ(WindowFor(TScaleMode::Stretch, screen, usable), (TWindowRect{222, 38, 922, 692}));
+  EXPECT_EQ(WindowFor(TScaleMode::Integer, screen, usable), CentredWindow(screen, usable, 1));
+  // Never below 640 x 480.
+  EXPECT_EQ(WindowFor(TScaleMode::Fit, {0, 0, 600, 400}, {0, 0, 600, 400}), (TWindowRect{0, 0, 640, 480}));
+}
+
 // Every one of the 65536 colours, widened to each 32-bit layout a display may want:
 // each colour lands in the byte where SDL puts it, within one step of SDL's own
 // widening, full scale stays full scale, the top bits give the 5-6-5 value back, and
@@ -223,6 +278,43 @@ TEST_F(SdlDisplayTest, AMessageBoxIsReportedOnceAsAWait) {
   EXPECT_NE(err.find("L07.lvl: the grid is cut short"), std::string::npos);
   EXPECT_TRUE(Display->TakeBlocked());
   EXPECT_FALSE(Display->TakeBlocked());
+}
+
+}  // namespace
+
+namespace {
+
+// Fit on the dummy 1024 x 768 desktop: the frame fills the screen at 1.6x, through a
+// 2x enlargement smoothed down, so an edge stays an edge (at most one blended pixel)
+// and a flat colour stays exactly that colour.
+TEST_F(SdlDisplayTest, FitFillsTheScreenWithEdgesKeptSharp) {
+  Display->SetScaleMode(TScaleMode::Fit);
+  EXPECT_EQ(Display->ScaleMode(), TScaleMode::Fit);
+  SwitchToFullScreen();
+  Display->Show();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(Display->Window(), &w, &h);
+  ASSERT_EQ(w * 3, h * 4) << "the dummy desktop is 4:3";
+  std::vector<uint16_t> frame(640 * 480, 0xFFFF);  // white, with a red left half
+  for (int y = 0; y < 480; ++y) std::fill_n(frame.begin() + y * 640, 321, uint16_t{0xF800});
+  Display->Present(frame.data(), 640, 480);
+  EXPECT_EQ(ShownAt(0, 0), 0xFF0000u);
+  EXPECT_EQ(ShownAt(w - 1, h - 1), 0xFFFFFFu);
+  // The edge at frame column 321 lies at 321 * w / 640 on the screen.
+  const int edge = 321 * w / 640, row = h / 2;
+  int blended = 0;
+  for (int x = edge - 4; x <= edge + 4; ++x) {
+    const uint32_t c = ShownAt(x, row);
+    if (c != 0xFF0000u && c != 0xFFFFFFu) ++blended;
+  }
+  EXPECT_LE(blended, 1);
+  EXPECT_EQ(ShownAt(edge - 3, row), 0xFF0000u);
+  EXPECT_EQ(ShownAt(edge + 3, row), 0xFFFFFFu);
+
+  // Stretch covers the screen too; integer goes back to 1x with black around.
+  Display->SetScaleMode(TScaleMode::Integer);
+  EXPECT_EQ(ShownAt(0, 0), 0u);
+  EXPECT_EQ(ShownAt((w - 640) / 2, (h - 480) / 2), 0xFF0000u);
 }
 
 }  // namespace

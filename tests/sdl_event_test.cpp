@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/bindings.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "platform/sdl/event_pump.h"
@@ -56,7 +57,6 @@ TEST_F(SdlEventTest, KeyPressesRaiseKeyDownAndHoldTheKey) {
   EXPECT_EQ(Target.Keys, (std::vector<int>{vkSpace, vkSpace}));
   Input.Update();
   EXPECT_TRUE(Input.Key(vkSpace));
-  EXPECT_TRUE(Input.State(isButton1));
   Pump.Handle(Key(SDL_SCANCODE_SPACE, false));
   Input.Update();
   EXPECT_FALSE(Input.Key(vkSpace));
@@ -122,6 +122,38 @@ TEST_F(SdlEventTest, KeysAreTakenByPositionWhateverTheLayout) {
     e.key.keysym.sym = c.Printed;
     Pump.Handle(e);
   }
+}
+
+// The player's keys: a key bound to an action raises that action's code, a default
+// key of it that is no longer bound raises nothing, and a bound move feeds its
+// direction; Alt+Enter still switches the display and lets Alt go, whatever Alt does.
+TEST_F(SdlEventTest, ThePlayersKeysAreInForce) {
+  TBindings b = TBindings::Defaults();
+  b.Keys[acFire] = {"F"};
+  b.Keys[acBomb] = {};
+  b.Keys[acHold] = {"Left Alt"};
+  b.Keys[acUp] = {"W"};
+  Pump.SetBindings(b);
+  Pump.Handle(Key(SDL_SCANCODE_F, true));
+  Pump.Handle(Key(SDL_SCANCODE_SPACE, true));
+  Pump.Handle(Key(SDL_SCANCODE_W, true));
+  Pump.Handle(Key(SDL_SCANCODE_K, true));
+  Input.Update();
+  EXPECT_EQ(Target.Keys, (std::vector<int>{vkSpace, VkLetter('W'), VkLetter('K')}));
+  EXPECT_TRUE(Input.Key(vkSpace));
+  EXPECT_TRUE(Input.State(isUp));
+  Pump.Handle(Key(SDL_SCANCODE_W, false));
+  Input.Update();
+  EXPECT_FALSE(Input.State(isUp));  // K is no move any more
+  Pump.Handle(Key(SDL_SCANCODE_LALT, true));
+  Input.Update();
+  EXPECT_TRUE(Input.Key(vkControl));
+  EXPECT_FALSE(Input.Key(vkMenu));
+  Target.Keys.clear();
+  Pump.Handle(Key(SDL_SCANCODE_RETURN, true));
+  Input.Update();
+  EXPECT_EQ(Target.Keys, (std::vector<int>{vkF8}));
+  EXPECT_FALSE(Input.Key(vkControl));
 }
 
 // Alt+Enter switches the display like F8 and is nothing else: its Enter reaches neither

@@ -186,8 +186,11 @@ TEST_F(SimState, TheStateIsValidJsonWithTheGamesNames) {
   for (const char* field :
        {"\"Mode\": 2", "\"LevelNo\": 1", "\"Lives\": 5", "\"KeysLeft\": 1", "\"Hero\": {", "\"ShieldLife\": ",
         "\"Monsters\": []", "\"Bombs\": []", "\"Scores\": [", "\"GridHash\": \"", "\"Modal\": \"none\"",
-        "\"Row\": 3,", "\"Item\": 4,", "\"Wall\": 2,"})
+        "\"Row\": 3,", "\"Item\": 4,", "\"Wall\": 2,", "\"Note\": \"\""})
     EXPECT_NE(json.find(field), std::string::npos) << field;
+  s.Main().ShowNote("Game saved");
+  s.RunFrame();
+  EXPECT_NE(s.StateJson().find("\"Note\": \"Game saved\""), std::string::npos);
   EXPECT_TRUE(TJsonCheck::Valid(s.TraceLine())) << s.TraceLine();
   EXPECT_EQ(s.TraceLine().find('\n'), std::string::npos);
 }

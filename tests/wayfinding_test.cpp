@@ -6,6 +6,7 @@
 
 #include "assets/catalogue.h"
 #include "game/level_writer.h"
+#include "game/monster_kinds.h"
 #include "game/random.h"
 #include "game_fixture.h"
 
@@ -35,7 +36,7 @@ class WayFinding : public ::testing::Test {
     return *F.Game->Bad->List.front();
   }
   TPlayerB& Roller(int32_t row, int32_t col, const TBehaviour& move) {
-    return Load({MakeMonster(0, row, col, move)});
+    return Load({MakeMonster(mcRoller, row, col, move)});
   }
 
   test::TGameFixture F;
@@ -256,7 +257,7 @@ TEST_F(WayFinding, ChasingShooterStandsFacingABreakableWallAndShootsIt) {
   F.PlaceHero(5, 9);
   const TBehaviour move = MakeBehaviour({}, kAlwaysNear, {.Mode = 1, .Param = 100, .Arg1 = kSpeed});
   const TBehaviour shot = MakeBehaviour({}, kAlwaysNear, {.Mode = 2, .Param = 10, .Arg1 = 1, .Arg2 = 2});
-  TPlayerB& m = Load({MakeMonster(1, 5, 5, move, shot)});
+  TPlayerB& m = Load({MakeMonster(mcShooter, 5, 5, move, shot)});
 
   F.Frame();
   EXPECT_EQ(m.State, psRight);

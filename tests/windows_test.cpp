@@ -327,6 +327,41 @@ TEST_F(WindowTest, TopTenLabelsShowTheTable) {
   EXPECT_EQ(w.FindLabel("Label4")->Bounds, (TRect{16, 160, 196, 184}));
 }
 
+// Names are up to 40 characters and the name column holds about 15: a name runs on up
+// to a little before its score, and one that is longer still ends in an ellipsis.
+TEST_F(WindowTest, TopTenShowsWholeNamesOrAnEllipsis) {
+  const std::string wide = "Wilhelmina Fairweather";  // wider than the column, narrower than the row
+  const std::string longest(40, 'W');
+  Table().Insert(wide, 50);
+  Table().Insert(longest, 40);
+  TForm2 w(Main.get());
+  w.FormShow();
+  const TLabel& first = *w.FindLabel("Label1");
+  const TLabel& second = *w.FindLabel("Label2");
+  EXPECT_EQ(first.Caption, wide);  // the entry's name as it is
+  EXPECT_EQ(second.Caption, longest);
+  const int32_t column = first.Bounds.Right - first.Bounds.Left;
+  ASSERT_GT(TextWidth(wide, 19, fsRegular), column);
+  ASSERT_LE(TextWidth(wide, 19, fsRegular), first.Room);
+  EXPECT_EQ(first.Mask.Advance, TextWidth(wide, 19, fsRegular));  // whole
+  // Never into its score: the score "40" is right-aligned at 280.
+  EXPECT_LE(first.Bounds.Left + first.Room, 280 - w.FindLabel("Label12")->Mask.Advance);
+  const std::string cut = FitWithEllipsis(longest, second.Room, 19, fsRegular);
+  EXPECT_EQ(cut.back(), '\x85');
+  EXPECT_LT(cut.size(), longest.size());
+  EXPECT_EQ(second.Mask.Advance, TextWidth(cut, 19, fsRegular));
+  EXPECT_LE(second.Mask.Advance, second.Room);
+
+  // Drawn past the column's edge, over the window.
+  TSurface& s = Main->dxd.Surface;
+  w.Draw(s);
+  bool inkPastColumn = false;
+  for (int32_t y = w.Top + first.Bounds.Top; y < w.Top + first.Bounds.Bottom; ++y)
+    for (int32_t x = w.Left + first.Bounds.Right + 2; x < w.Left + first.Bounds.Left + first.Mask.Advance; ++x)
+      inkPastColumn = inkPastColumn || s.Pixel(x, y) == kNavy;
+  EXPECT_TRUE(inkPastColumn);
+}
+
 TEST_F(WindowTest, TopTenClosesOnItsKeysAndF2SubmitsTheBestEntry) {
   struct TCase {
     uint8_t Key;  // 0 = focus lost

@@ -32,10 +32,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       help = true;
     else if (a == "--version")
       version = true;
-    else if (a == "--windowed")
-      cl.Windowed = true;
-    else if (a == "--fullscreen")
-      cl.Windowed = false;
+    else if (a == "--windowed" || a == "--fullscreen") {
+      cl.Windowed = a == "--windowed";
+      cl.DisplayGiven = true;
+    }
     else {
       cl.Action = TCommandAction::Error;
       cl.Error = (!a.empty() && a[0] == '-' ? "unknown option '" : "unexpected argument '") + a + "'";
@@ -68,7 +68,7 @@ std::string UsageText(const std::string& program) {
          "A maze arcade game: eat the dots, take every key, reach the exit.\n"
          "\n"
          "  --windowed    start in a window (F8 switches at any time)\n"
-         "  --fullscreen  start in full screen (the default)\n"
+         "  --fullscreen  start in full screen (the default, unless the settings say otherwise)\n"
          "  --help        show this help and exit\n"
          "  --version     show the version and exit\n"
          "  --frames N    end after N frames (about N / 30 seconds); for tests\n"
@@ -79,7 +79,7 @@ std::string UsageText(const std::string& program) {
          "\n"
          "Keys: arrows (or H J K L, numeric pad) move, Space fires, Alt lays a bomb,\n"
          "Ctrl holds still, Esc pauses to the menu, F1 help, F3 continue, F7 sound,\n"
-         "F8 or Alt+Enter full screen or window.\n"
+         "F8 or Alt+Enter full screen or window, F9 scaling (integer, fit, stretch).\n"
          "Gamepad: stick or d-pad move, A fires, B bombs, X holds, Start confirms,\n"
          "Back pauses, Y saves on the level summary; in the name window the d-pad picks\n"
          "letters (up/down change one, right adds one, left removes one), A or Start\n"
@@ -87,7 +87,9 @@ std::string UsageText(const std::string& program) {
          "\n"
          "Files: a copy run from its build folder keeps DATA, save.lvl and scores.sav\n"
          "beside the program; an installed game keeps save.lvl and scores.sav in\n"
-         "$XDG_DATA_HOME/zelvorn (~/.local/share/zelvorn).\n";
+         "$XDG_DATA_HOME/zelvorn (~/.local/share/zelvorn). Settings (sound, display,\n"
+         "scaling, every key and pad button): zelvorn.conf beside the program, or\n"
+         "$XDG_CONFIG_HOME/zelvorn/zelvorn.conf (~/.config/zelvorn) when installed.\n";
 }
 
 }  // namespace zv

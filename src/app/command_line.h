@@ -11,6 +11,7 @@ enum class TCommandAction { Run, Help, Version, Error };
 struct TCommandLine {
   TCommandAction Action = TCommandAction::Run;
   bool Windowed = false;  // start in a window (the way out of a broken full screen)
+  bool DisplayGiven = false;  // --windowed or --fullscreen given: wins over the settings file
   int Frames = 0;         // end after this many frames (0: play until closed); for tests
   std::string Error;      // the message for an option that is not known
   std::string ResultServer;  // --result-server, checked and without a trailing '/'

@@ -10,7 +10,9 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/paths.h"
+#include "app/settings.h"
 #include "platform/account.h"
+#include "platform/sdl/keymap.h"
 #include "platform/sdl/run_loop.h"
 
 namespace {
@@ -19,17 +21,22 @@ namespace {
 class TMainTarget final : public zv::sdl::TFrameTarget {
  public:
   TMainTarget(const zv::sdl::TPlatformServices& services, const zv::TGamePaths& paths, int frames,
-              const std::string& resultServer)
-      : FramesLeft(frames) {
+              zv::TSettingsFile& settings, const std::string& resultServer)
+      : FramesLeft(frames), Settings(settings) {
     zv::TMainWindowServices s;
     s.Display = services.Display;
     s.Sound = services.Sound;
     s.Shell = services.Shell;
     s.Paths = paths;
+    s.SoundOn = settings.Settings().Sound;
+    s.Bindings = zv::sdl::CanonicalNames(settings.Settings().Bindings);
+    s.SettingChanged = [this](zv::TKeptSetting k) { Keep(k); };
     s.ResultServer = resultServer;
     Main = std::make_unique<zv::TfmZVMain>(s);
     Main->dxd.Display = services.Display;
     Main->dxd.Surface.SetPresenter(services.Presenter);
+    // The details went to the terminal; the screen says that something was ignored.
+    if (const std::string note = settings.ProblemNote(); !note.empty()) Main->ShowNote(note);
   }
 
   void KeyDown(uint8_t vk) override { Main->FormKeyDown(vk); }
@@ -46,8 +53,25 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
   void ToggleFullScreen() override { Main->ToggleFullScreen(); }
 
  private:
+  // Writes a changed setting to the settings file; a file that cannot be written is
+  // told once, and the game goes on with the setting for this run.
+  void Keep(zv::TKeptSetting k) {
+    std::string problem;
+    switch (k) {
+      case zv::TKeptSetting::Sound: problem = Settings.SetSound(Main->SoundWanted); break;
+      case zv::TKeptSetting::FullScreen: problem = Settings.SetFullScreen(Main->dxd.FullScreen); break;
+      case zv::TKeptSetting::Scale: problem = Settings.SetScale(Main->dxd.Scale); break;
+    }
+    if (!problem.empty() && !WriteFailed) {
+      WriteFailed = true;
+      std::fprintf(stderr, "zelvorn: the settings are not kept: %s\n", problem.c_str());
+    }
+  }
+
   std::unique_ptr<zv::TfmZVMain> Main;
   int FramesLeft;  // frames until the program ends by itself; negative: no limit
+  zv::TSettingsFile& Settings;
+  bool WriteFailed = false;
 };
 
 std::optional<std::string> Env(const char* name) {
@@ -94,17 +118,26 @@ int main(int argc, char** argv) {
   }
   const zv::TGamePaths paths = choice.Paths;
 
-  // The settings file's result_server line joins here once the settings file is read.
+  // The player's settings; a bad line is told here, once, and the game goes on.
+  zv::TSettingsFile settings(zv::SettingsPath(choice.Installed, paths.HomeDir, Env("XDG_CONFIG_HOME"), Env("HOME")),
+                             zv::TKeyNames{zv::sdl::ScancodeFromName, zv::sdl::PadButtonFromName});
+  settings.Load();
+  for (const std::string& p : settings.Problems()) std::fprintf(stderr, "zelvorn: %s\n", p.c_str());
+
+  // The result server: --result-server, ZELVORN_RESULT_SERVER, the settings file.
   std::string serverProblem;
-  const std::string resultServer = zv::ResolveResultServer(cl, Env("ZELVORN_RESULT_SERVER"), "", &serverProblem);
+  const std::string resultServer =
+      zv::ResolveResultServer(cl, Env("ZELVORN_RESULT_SERVER"), settings.Settings().ResultServer, &serverProblem);
   if (resultServer.empty()) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), serverProblem.c_str());
     return 2;
   }
 
   zv::sdl::TRunOptions options;
-  options.Windowed = cl.Windowed;
+  options.Windowed = cl.DisplayGiven ? cl.Windowed : !settings.Settings().FullScreen;
+  options.Scale = settings.Settings().Scale;
+  options.Bindings = settings.Settings().Bindings;
   return zv::sdl::RunGame(options, [&](const zv::sdl::TPlatformServices& services) {
-    return std::make_unique<TMainTarget>(services, paths, cl.Frames > 0 ? cl.Frames : -1, resultServer);
+    return std::make_unique<TMainTarget>(services, paths, cl.Frames > 0 ? cl.Frames : -1, settings, resultServer);
   });
 }

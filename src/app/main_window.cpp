@@ -18,7 +18,10 @@ TfmZVMain::TfmZVMain(const TMainWindowServices& services)
       Results(services.Shell, services.ResultServer.empty() ? DefaultResultServer() : services.ResultServer),
       DisplayDoor(services.Display),
       ShellDoor(services.Shell),
-      Paths(services.Paths) {
+      Paths(services.Paths),
+      SettingChanged(services.SettingChanged) {
+  Keys = services.Bindings;
+  SoundWanted = services.SoundOn;
   // The pictures and sounds stored in the program.
   ilS.Assign(LoadLevelPictures());
   ilP.Assign(LoadActorPictures());
@@ -52,6 +55,8 @@ void CheckDataFolder(const TGame& game) {
 void TfmZVMain::FormCreate() {
   if (DisplayDoor) DisplayDoor->SetCursorVisible(false);
   Game = std::make_unique<TGame>(ComponentsOf(*this, dxs), Paths);
+  if (!SoundWanted) Game->SetSound(false);  // the player's setting
+  if (DisplayDoor) dxd.Scale = DisplayDoor->ScaleMode();
   CheckDataFolder(*Game);
   Game->NewGame();
   ScoreTable = std::make_unique<TScore>(Game->HomeDir + "scores.sav");
@@ -110,12 +115,16 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
     ReportError(e.what());
     return;
   }
+  if (Mode == 1 && Menu->MenuState == msHelp1 && Keys != TBindings::Defaults()) DrawKeysInForce();
   if (Modal) Modal->Draw(dxd.Surface);
+  Notes.DrawAndTick(dxd.Surface);
   dxd.Surface.Flip();
 }
 
 void TfmZVMain::MenuFrame() {
+  const uint32_t saves = Menu->Saves;
   Menu->HandleKeys();
+  if (Menu->Saves != saves) ShowNote("Game saved");
   bool draw = true;
   switch (Menu->MenuState) {
     case msNewGame:
@@ -155,7 +164,7 @@ void TfmZVMain::PlayFrame(int32_t lagCount) {
     return;
   }
   Game->Think(lagCount);
-  Game->Draw(lagCount);
+  Game->Draw();
   if (Game->LevelDone) {
     Mode = 1;
     Menu->SetMenuState(Game->LevelExists(Game->LevelNo + 1) ? msLevelDone : msVictory);
@@ -207,10 +216,18 @@ void TfmZVMain::FormKeyDown(uint8_t vk) {
         Menu->CanResume = false;
         break;
       case vkF7:
-        Game->SetSound(!Game->SoundOn);
+        SoundWanted = !Game->SoundOn;
+        Game->SetSound(SoundWanted);
+        ShowNote(Game->SoundOn ? "Sound on" : SoundWanted ? "No sound device" : "Sound off");
+        if (SettingChanged) SettingChanged(TKeptSetting::Sound);
         break;
       case vkF8:
         ToggleFullScreen();
+        ShowNote(dxd.FullScreen ? "Full screen" : "Window");
+        if (SettingChanged) SettingChanged(TKeptSetting::FullScreen);
+        break;
+      case vkF9:
+        NextScaleMode();
         break;
       default:
         break;
@@ -232,6 +249,45 @@ void TfmZVMain::FocusChanged(bool active) {
   if (Modal) ModalEvent([](TModalWindow& w) { w.FormDeactivate(); });
 }
 
+void TfmZVMain::ShowNote(const std::string& text) {
+  // Without a font the note still runs its time (the runner reports it); the player
+  // is told once why no text shows.
+  if (const std::string problem = Notes.Show(text); !problem.empty() && !NoteFontReported) {
+    NoteFontReported = true;
+    ReportError(problem);
+  }
+}
+
+void TfmZVMain::DrawKeysInForce() {
+  if (KeyLines.empty()) {
+    std::string error;
+    KeyLines.push_back(PanelLine("Your keys", true, &error));
+    for (int a = 0; a < acCount; ++a) {
+      const auto action = static_cast<TAction>(a);
+      const auto& keys = Keys.Keys[static_cast<size_t>(a)];
+      const auto& pad = Keys.Pad[static_cast<size_t>(a)];
+      std::string which = keys.empty() ? "no key" : JoinNames(keys);
+      if (!pad.empty()) which += "   pad: " + JoinNames(pad);
+      KeyLines.push_back(PanelLine(ActionInfo(action).Label, false, &error));
+      KeyLines.push_back(PanelLine(which, false, &error));
+    }
+    if (!error.empty() && !NoteFontReported) {
+      NoteFontReported = true;
+      ReportError(error);
+    }
+  }
+  // Over the page's two columns, which list today's keys; the title and the footer
+  // of the page stay in sight.
+  constexpr int32_t kLeft = 28, kTop = 76, kRight = 612, kBottom = 426, kKeysX = 300, kRow = 20;
+  const TRect clip = DrawPlate(dxd.Surface, kLeft, kTop, kRight, kBottom);
+  DrawPanelText(dxd.Surface, KeyLines[0], (kLeft + kRight) / 2 - KeyLines[0].Advance / 2, kTop + 8, true, clip);
+  int32_t y = kTop + 36;
+  for (size_t i = 1; i + 1 < KeyLines.size(); i += 2, y += kRow) {
+    DrawPanelText(dxd.Surface, KeyLines[i], kKeysX - 16 - KeyLines[i].Advance, y, false, clip);
+    DrawPanelText(dxd.Surface, KeyLines[i + 1], kKeysX, y, true, clip);
+  }
+}
+
 void TfmZVMain::ToggleFullScreen() {
   dxd.Finalize();
   if (dxd.FullScreen) {
@@ -249,6 +305,15 @@ void TfmZVMain::ToggleFullScreen() {
     dxd.FullScreen = true;
   }
   dxd.Initialize();
+}
+
+void TfmZVMain::NextScaleMode() {
+  dxd.Scale = zv::NextScaleMode(dxd.Scale);
+  if (DisplayDoor) DisplayDoor->SetScaleMode(dxd.Scale);
+  ShowNote(dxd.Scale == TScaleMode::Integer ? "Scaling: integer"
+           : dxd.Scale == TScaleMode::Fit   ? "Scaling: fit"
+                                            : "Scaling: stretch");
+  if (SettingChanged) SettingChanged(TKeptSetting::Scale);
 }
 
 void TfmZVMain::ShowTop10() {

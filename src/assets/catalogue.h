@@ -38,10 +38,6 @@ enum TActorPicture : uint8_t {
   apCount = 42,
 };
 
-// First picture of each monster class code 0-9.
-constexpr uint8_t kMonsterSprite[10] = {apRoller0, apShooter1, apShot1, apRoller3, apMine,
-                                        apLayerBomb, apShot9, apRoller7, apShooter8, apShooter9};
-
 // ilD, status panel pictures.
 enum TDeskPicture : uint8_t { dpDesk = 0, dpDigits = 1, dpCount = 2 };
 

@@ -6,6 +6,7 @@
 #include "game/bombs.h"
 #include "game/game.h"
 #include "game/level.h"
+#include "game/playfield.h"
 #include "game/shield.h"
 #include "platform/image_list.h"
 
@@ -35,8 +36,8 @@ void TPlayer::SetState(TPlayerState newState) {
   }
 }
 
-void TPlayer::Think(int32_t /*lag*/) {
-  // The fades themselves advance in Draw; Think only ends them.
+void TPlayer::Think() {
+  // The fades themselves advance in Animate; Think only ends them.
   switch (State) {
     case psAppear:
       Visible = true;
@@ -57,35 +58,45 @@ bool TPlayer::ScreenPos(int32_t& sx, int32_t& sy) const {
   if (!Visible) return false;
   const TCellRect& view = Game->Level->View;
   // The cell of the top-left corner decides whether the actor is on the shown screen.
-  const int32_t c = X / kCellSize;
-  const int32_t r = Y / kCellSize;
-  if (c < view.Left || c > view.Right || r < view.Top || r > view.Bottom) return false;
-  sx = X - (view.Left * kCellSize + 40);
-  sy = Y - (view.Top * kCellSize + 8);
+  if (!InView(view, CellOf(Y), CellOf(X))) return false;
+  sx = ScreenX(view, X);
+  sy = ScreenY(view, Y);
   return true;
 }
 
-bool TPlayer::DrawFade(const TImageList& il, int32_t sx, int32_t sy) {
-  if (State != psAppear && State != psDying) return false;
+bool TPlayer::AnimateFade() {
+  if (!Fading()) return false;
   Fade = static_cast<int16_t>(State == psAppear ? Fade + kFadeStep : Fade - kFadeStep);
+  return true;
+}
+
+bool TPlayer::RenderFade(const TImageList& il, int32_t sx, int32_t sy) const {
+  if (!Fading()) return false;
   il.DrawAlpha(Sprite, 0, TRect{sx, sy, sx + kCellSize, sy + kCellSize}, Fade);
   return true;
 }
 
-void TPlayer::Draw(int32_t /*lag*/) {
+void TPlayer::Animate() {
   int32_t sx = 0, sy = 0;
   // A culled actor's fade stands still: it finishes appearing or dying only when shown.
+  if (!ScreenPos(sx, sy)) return;
+  AnimateFade();
+  if (Shielded && Shield) Shield->Animate();
+}
+
+void TPlayer::Render() const {
+  int32_t sx = 0, sy = 0;
   if (!ScreenPos(sx, sy)) return;
   const TImageList& il = *Game->ilP;
   // Standing shows the first picture, each direction the four after it; psNone and
   // psDead show nothing.
-  if (!DrawFade(il, sx, sy) && State >= psStop && State <= psLeft) il.Draw(Sprite + (State - psStop), 0, sx, sy);
-  if (Shielded && Shield) Shield->Draw(sx, sy);
+  if (!RenderFade(il, sx, sy) && State >= psStop && State <= psLeft) il.Draw(Sprite + (State - psStop), 0, sx, sy);
+  if (Shielded && Shield) Shield->Render(sx, sy);
 }
 
 float TPlayer::Distance(int32_t px, int32_t py) const {
-  const int32_t dx = X + 24 - px;
-  const int32_t dy = Y + 24 - py;
+  const int32_t dx = X + kHalfCell - px;
+  const int32_t dy = Y + kHalfCell - py;
   // The sum is a 32-bit integer; computed unsigned so that a far point wraps instead
   // of overflowing.
   const auto sum = static_cast<int32_t>(static_cast<uint32_t>(dx) * static_cast<uint32_t>(dx) +

@@ -1,8 +1,8 @@
 #pragma once
 // The actor base shared by the hero and every monster: position in level pixels,
 // home cell, state, health, the damage kinds that hurt it and its shield; the fades
-// of appearing and dying (advanced by drawing), drawing by state, the damage test and
-// the open-neighbour test.
+// of appearing and dying (advanced while the actor is shown), drawing by state, the
+// damage test and the open-neighbour test.
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +15,7 @@ class TGame;
 class TImageList;
 class TSplash;
 
-// Alpha added per drawn frame while appearing, taken while dying (25 frames to 250).
+// Alpha added per shown frame while appearing, taken while dying (25 frames to 250).
 constexpr int16_t kFadeStep = 10;
 
 class TPlayer {
@@ -52,8 +52,15 @@ class TPlayer {
   virtual bool IsHero() const { return false; }
 
   virtual void SetState(TPlayerState newState);
-  virtual void Think(int32_t lag);
-  virtual void Draw(int32_t lag);
+  virtual void Think();
+  // The drawing pass: Animate advances what the rules tie to showing the actor (its
+  // fade, its rolling, its parts, its shield's sparkles), Render then only paints.
+  virtual void Animate();
+  virtual void Render() const;
+  void Draw() {
+    Animate();
+    Render();
+  }
   virtual bool Hit(TDamageKind kind, int32_t px, int32_t py, int32_t radius, uint8_t damage);
   virtual void Reset();
 
@@ -69,9 +76,12 @@ class TPlayer {
   // Culling and the screen position shared by every drawing actor; false when the
   // actor is not drawn this frame.
   bool ScreenPos(int32_t& sx, int32_t& sy) const;
-  // Draws an appearing or dying actor's first picture blended with Fade, advancing the
-  // fade; false (nothing drawn) in every other state.
-  bool DrawFade(const TImageList& il, int32_t sx, int32_t sy);
+  bool Fading() const { return State == psAppear || State == psDying; }
+  // Advances the fade of an appearing or dying actor; false in every other state.
+  bool AnimateFade();
+  // Draws an appearing or dying actor's first picture blended with Fade; false
+  // (nothing drawn) in every other state.
+  bool RenderFade(const TImageList& il, int32_t sx, int32_t sy) const;
 };
 
 }  // namespace zv

@@ -8,6 +8,7 @@
 #include "game/hero.h"
 #include "game/level.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
 #include "platform/image_list.h"
 
 namespace zv {
@@ -20,15 +21,6 @@ constexpr int8_t kStrikePattern = 5;  // the blast strikes once it has shown pat
 
 // The four arms, in the order up, right, down, left.
 constexpr TPlayerState kArms[4] = {psUp, psRight, psDown, psLeft};
-
-// In the view, or in the one row below it or the one column right of it.
-bool NearView(const TCellRect& view, int32_t r, int32_t c) {
-  const int32_t dr = r - view.Top, dc = c - view.Left;
-  return dr >= 0 && dr <= 11 && dc >= 0 && dc <= 15;
-}
-
-int32_t ScreenX(const TCellRect& view, int32_t c) { return (c - view.Left) * kCellSize - 40; }
-int32_t ScreenY(const TCellRect& view, int32_t r) { return (r - view.Top) * kCellSize - 8; }
 
 // Is the cell beyond the view on the arm's own side?
 bool BeyondView(const TCellRect& view, TPlayerState arm, int32_t r, int32_t c) {
@@ -45,8 +37,8 @@ bool BeyondView(const TCellRect& view, TPlayerState arm, int32_t r, int32_t c) {
 void TBomb::Add(int32_t row, int32_t col, uint8_t power, int32_t fuse, uint16_t picture) {
   // Refusals are silent; the layer has already paid. A cell off the grid cannot hold a
   // bomb (its row and column are stored in a byte each).
-  if (Count >= kLimit || BombAt(row, col) || !TLevel::IsInside(row, col)) return;
-  TBombRec& b = Items[Count];
+  if (Full() || BombAt(row, col) || !TLevel::IsInside(row, col)) return;
+  TBombRec& b = Append();
   b.Row = static_cast<uint8_t>(row);
   b.Col = static_cast<uint8_t>(col);
   b.Fuse = static_cast<int8_t>(fuse);  // a fuse above 127 reads negative and ignites at once
@@ -55,7 +47,6 @@ void TBomb::Add(int32_t row, int32_t col, uint8_t power, int32_t fuse, uint16_t 
   b.Step = 1;
   b.Power = power;
   b.Exploding = false;
-  ++Count;
 }
 
 bool TBomb::BombAt(int32_t row, int32_t col) const {
@@ -89,22 +80,13 @@ void TBomb::Think(int32_t lag) {
   }
 }
 
-void TBomb::Delete(int32_t i) {
-  for (int32_t j = i; j + 1 < Count; ++j) Items[j] = Items[j + 1];
-  --Count;
-}
-
-void TBomb::Draw() {
-  const TLevel& level = *Game->Level;
-  const TCellRect& view = level.View;
-  const TImageList& il = *Game->ilP;
+void TBomb::Animate() {
+  const TCellRect& view = Game->Level->View;
   for (int32_t i = 0; i < Count; ++i) {
     TBombRec& b = Items[i];
+    Shown[static_cast<size_t>(i)] = b.Frame;
     if (!b.Exploding) {
-      if (NearView(view, b.Row, b.Col)) {
-        il.Draw(b.Picture, b.Frame, ScreenX(view, b.Col), ScreenY(view, b.Row));
-        if (b.Frame == 2 && b.Step == 1) Game->PlaySound(snTick);
-      }
+      if (NearView(view, b.Row, b.Col) && b.Frame == 2 && b.Step == 1) Game->PlaySound(snTick);
       // The pulse runs 0 to 4 and back, one pattern every third frame, holding at the ends.
       if (b.Fuse % 3 == 0) b.Frame = static_cast<int8_t>(b.Frame + b.Step);
       if (b.Frame < 0) {
@@ -117,9 +99,24 @@ void TBomb::Draw() {
       }
       continue;
     }
+    if (std::abs(b.Fuse % 3) == 0) b.Frame = static_cast<int8_t>(b.Frame + 1);
+  }
+}
+
+void TBomb::Render() const {
+  const TLevel& level = *Game->Level;
+  const TCellRect& view = level.View;
+  const TImageList& il = *Game->ilP;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TBombRec& b = Items[i];
+    const int8_t frame = Shown[static_cast<size_t>(i)];
+    if (!b.Exploding) {
+      if (NearView(view, b.Row, b.Col)) il.Draw(b.Picture, frame, CellScreenX(view, b.Col), CellScreenY(view, b.Row));
+      continue;
+    }
     // The blast is drawn wherever it is; the image list clips what is off the surface.
     const int picture = b.Picture + 1;
-    il.Draw(picture, b.Frame, ScreenX(view, b.Col), ScreenY(view, b.Row));
+    il.Draw(picture, frame, CellScreenX(view, b.Col), CellScreenY(view, b.Row));
     for (TPlayerState arm : kArms) {
       for (int32_t k = 1; k <= b.Power; ++k) {
         const int32_t r = b.Row + DirDY(arm) * k;
@@ -127,11 +124,10 @@ void TBomb::Draw() {
         // Flames enter a breakable wall's cell but never a solid wall's (nor beyond the grid).
         const uint8_t w = level.WallAt(r, c);
         if (w == wkSolid) break;
-        il.Draw(picture, b.Frame, ScreenX(view, c), ScreenY(view, r));
+        il.Draw(picture, frame, CellScreenX(view, c), CellScreenY(view, r));
         if (w == wkBreakable) break;
       }
     }
-    if (std::abs(b.Fuse % 3) == 0) b.Frame = static_cast<int8_t>(b.Frame + 1);
   }
 }
 
@@ -140,8 +136,8 @@ void TBomb::Explode(int32_t i) {
   const TBombRec b = Items[i];
   TGame& g = *Game;
   TLevel& level = *g.Level;
-  const int32_t cx = b.Col * kCellSize + 24;
-  const int32_t cy = b.Row * kCellSize + 24;
+  const int32_t cx = b.Col * kCellSize + kHalfCell;
+  const int32_t cy = b.Row * kCellSize + kHalfCell;
   // On its own cell the blast reaches the hero only; a monster standing there is 48
   // pixels from every flame cell's centre.
   g.Hero->Hit(dkBlast, cx, cy, kBlastRadius, kHitDamage);
@@ -164,7 +160,7 @@ void TBomb::Explode(int32_t i) {
           cell->WallVar = 2;
         break;
       }
-      const int32_t px = c * kCellSize + 24, py = r * kCellSize + 24;
+      const int32_t px = c * kCellSize + kHalfCell, py = r * kCellSize + kHalfCell;
       g.Bad->HitFirst(dkBlast, px, py, kBlastRadius, kHitDamage);
       g.Hero->Hit(dkBlast, px, py, kBlastRadius, kHitDamage);
     }

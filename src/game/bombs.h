@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "game/slot_list.h"
+#include "game/types.h"
+
 namespace zv {
 
 class TGame;
@@ -19,22 +22,39 @@ struct TBombRec {
   bool Exploding = false;
 };
 
-class TBomb {
- public:
-  static constexpr int kSlots = 50;
-  static constexpr int kLimit = 49;  // Add accepts a bomb only while fewer are in use
+template <class V>
+void VisitFields(const TBombRec& b, V&& v) {
+  v("Row", b.Row, TFieldUse::State);
+  v("Col", b.Col, TFieldUse::State);
+  v("Fuse", b.Fuse, TFieldUse::State);
+  v("Frame", b.Frame, TFieldUse::State);
+  v("Picture", b.Picture, TFieldUse::State);
+  v("Step", b.Step, TFieldUse::State);
+  v("Power", b.Power, TFieldUse::State);
+  v("Exploding", b.Exploding, TFieldUse::State);
+}
 
+class TBomb : public TSlotList<TBombRec, 50> {
+ public:
   explicit TBomb(TGame* game) : Game(game) {}
   TGame* Game;
-  uint16_t Count = 0;
-  std::array<TBombRec, kSlots> Items{};
 
   void Add(int32_t row, int32_t col, uint8_t power, int32_t fuse, uint16_t picture);
   bool BombAt(int32_t row, int32_t col) const;
   void Think(int32_t lag);
-  void Draw();
+  // The drawing pass: Animate runs the pulses and blasts on by the frame (and ticks a
+  // pulsing bomb near the view), Render then only paints.
+  void Animate();
+  void Render() const;
+  void Draw() {
+    Animate();
+    Render();
+  }
   void Explode(int32_t i);
-  void Delete(int32_t i);
+
+ private:
+  // The pattern each bomb shows in this frame (Animate leaves it for Render).
+  std::array<int8_t, kSlots> Shown{};
 };
 
 }  // namespace zv

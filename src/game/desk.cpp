@@ -28,7 +28,7 @@ void DrawPair(const TImageList& il, int32_t value, int32_t tensRow, int32_t x) {
 }
 }  // namespace
 
-void TDesk::Draw() {
+void TDesk::Render() const {
   const TGame& g = *Game;
   const TImageList& il = *g.ilD;
   il.Draw(dpDesk, 0, 0, 0);

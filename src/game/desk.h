@@ -9,7 +9,9 @@ class TDesk {
   explicit TDesk(TGame* game) : Game(game) {}
   TGame* Game;
   void Think() {}
-  void Draw();
+  // Only paints: the panel has nothing to animate.
+  void Render() const;
+  void Draw() const { Render(); }
 };
 
 }  // namespace zv

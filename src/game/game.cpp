@@ -12,6 +12,7 @@
 #include "game/hero.h"
 #include "game/level.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/image_list.h"
@@ -23,7 +24,6 @@ namespace zv {
 
 namespace {
 
-constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
 // Every level needs a number for the level after it, so the last 32-bit number is none.
 constexpr int32_t kLastLevelNo = INT32_MAX - 1;
 
@@ -140,8 +140,7 @@ bool TGame::LevelExists(int32_t n) const {
 }
 
 void TGame::EnterScreen() {
-  // The last row and column belong only to the last screen of their column and row.
-  Level->SetView(static_cast<uint8_t>(std::min(StartRow / 10, 9) * 10 + std::min(StartCol / 14, 9)));
+  Level->SetView(static_cast<uint8_t>(ScreenOfCell(StartRow, StartCol)));
   Hero->Reset();
   Hero->SetState(psAppear);
   Bad->Reveal();
@@ -227,18 +226,33 @@ std::string TGame::LoadContinue() {
 void TGame::Think(int32_t lag) {
   Bomb->Think(lag);
   Gun->Think(lag);
-  Hero->Think(lag);
-  Bad->Think(lag);
+  Hero->Think();
+  Bad->Think();
   Desk->Think();
 }
 
-void TGame::Draw(int32_t lag) {
-  Level->Draw();
-  Bomb->Draw();
-  Hero->Draw(lag);
-  Bad->Draw(lag);
-  Gun->Draw();
-  Desk->Draw();
+void TGame::Draw() {
+  Animate();
+  Render();
+}
+
+void TGame::Animate() {
+  // The order is behaviour: the level removes collapsed walls before the blasts are
+  // drawn against them, and the shield's sparkles draw from the game's generator.
+  Level->Animate();
+  Bomb->Animate();
+  Hero->Animate();
+  Bad->Animate();
+  Gun->Animate();
+}
+
+void TGame::Render() const {
+  Level->Render();
+  Bomb->Render();
+  Hero->Render();
+  Bad->Render();
+  Gun->Render();
+  Desk->Render();
 }
 
 int16_t TGame::Kills() const { return static_cast<int16_t>(KillBase - static_cast<int16_t>(Bad->Count())); }
@@ -270,7 +284,7 @@ void TGame::SetSound(bool on) {
   }
 }
 
-void TGame::PlaySound(int32_t n, bool) {
+void TGame::PlaySound(int32_t n) {
   if (SoundOn && wl) wl->Play(n);
 }
 

@@ -115,8 +115,13 @@ class TGame {
   std::string LoadContinue();
   void EnterScreen();
 
+  // One frame of play: Think moves and decides (the lag counts down fuses and shot
+  // lives); Draw animates what the rules tie to drawing, in the drawing order, and
+  // then renders the level, bombs, hero, monsters, shots and panel.
   void Think(int32_t lag);
-  void Draw(int32_t lag);
+  void Draw();
+  void Animate();
+  void Render() const;
 
   int16_t Kills() const;
   int32_t LevelScore() const;
@@ -124,7 +129,7 @@ class TGame {
   int32_t FinalScore() const;
 
   void SetSound(bool on);
-  void PlaySound(int32_t n, bool wait = false);
+  void PlaySound(int32_t n);
 };
 
 // Continue file: 11 bytes as always written, then the full 32-bit totals.

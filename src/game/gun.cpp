@@ -6,23 +6,19 @@
 #include "game/hero.h"
 #include "game/level.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
 #include "platform/image_list.h"
 
 namespace zv {
 
 namespace {
 constexpr int32_t kShotSpeed = 6;
-constexpr int32_t kShotRadius = 24;
+constexpr int32_t kShotRadius = 24;  // a shot strikes what lies within half a cell
 constexpr uint8_t kHitDamage = 100;
 constexpr int32_t kOpposeDistSq = 20 * 20;  // opposing shots closer than 20 pixels burst
 constexpr int32_t kGroupOffset = 10;
 constexpr int8_t kLastPattern = 4;
 constexpr int8_t kBurstPatterns = 5;
-
-bool NearView(const TCellRect& view, int32_t r, int32_t c) {
-  const int32_t dr = r - view.Top, dc = c - view.Left;
-  return dr >= 0 && dr <= 11 && dc >= 0 && dc <= 15;
-}
 }  // namespace
 
 void TGun::Fire(int32_t x, int32_t y, int32_t dx, int32_t dy, int16_t life, int32_t power, int32_t spread,
@@ -31,7 +27,7 @@ void TGun::Fire(int32_t x, int32_t y, int32_t dx, int32_t dy, int16_t life, int3
   VolleyLife = life;
   VolleyPicture = picture;
   VolleyHostile = hostile;
-  const int32_t cx = x + 24, cy = y + 24;
+  const int32_t cx = x + kHalfCell, cy = y + kHalfCell;
 
   int32_t dirs[4][2];
   int32_t n = 0;
@@ -94,8 +90,8 @@ void TGun::Fire(int32_t x, int32_t y, int32_t dx, int32_t dy, int16_t life, int3
 }
 
 void TGun::AddShot(int32_t px, int32_t py, int32_t dx, int32_t dy) {
-  if (Count >= kLimit) return;  // the rest of the volley is dropped, already paid for
-  TShotRec& s = Items[Count];
+  if (Full()) return;  // the rest of the volley is dropped, already paid for
+  TShotRec& s = Append();
   s.X = px;
   s.Y = py;
   s.DX = static_cast<int8_t>(dx * kShotSpeed);
@@ -106,13 +102,12 @@ void TGun::AddShot(int32_t px, int32_t py, int32_t dx, int32_t dy) {
   s.Step = 1;
   s.Ending = false;
   s.Hostile = VolleyHostile;
-  ++Count;
 }
 
 void TGun::EndShot(TShotRec& s, bool withSound) {
   s.Frame = 0;
   s.Ending = true;
-  if (withSound && NearView(Game->Level->View, s.Y / kCellSize, s.X / kCellSize)) Game->PlaySound(snBurst);
+  if (withSound && NearView(Game->Level->View, CellOf(s.Y), CellOf(s.X))) Game->PlaySound(snBurst);
 }
 
 void TGun::Think(int32_t lag) {
@@ -182,22 +177,11 @@ void TGun::Think(int32_t lag) {
   }
 }
 
-void TGun::Delete(int32_t i) {
-  for (int32_t j = i; j + 1 < Count; ++j) Items[j] = Items[j + 1];
-  --Count;
-}
-
-void TGun::Draw() {
-  const TCellRect& view = Game->Level->View;
-  const TImageList& il = *Game->ilP;
+void TGun::Animate() {
   for (int32_t i = 0; i < Count; ++i) {
     TShotRec& s = Items[i];
-    const int32_t r = s.Y / kCellSize, c = s.X / kCellSize;
-    const bool near = NearView(view, r, c);
-    const int32_t sx = s.X - 24 - (view.Left * kCellSize + 40);
-    const int32_t sy = s.Y - 24 - (view.Top * kCellSize + 8);
+    Shown[static_cast<size_t>(i)] = s.Frame;
     if (!s.Ending) {
-      if (near) il.Draw(s.Picture, s.Frame, sx, sy);
       // The pulse advances on even lives, drawn or not, and bounces at 0 and 4.
       if (s.Life % 2 == 0) s.Frame = static_cast<int8_t>(s.Frame + s.Step);
       if (s.Frame < 0) {
@@ -209,9 +193,20 @@ void TGun::Draw() {
         s.Step = static_cast<int8_t>(-s.Step);
       }
     } else {
-      if (near) il.Draw(s.Picture + 1, s.Frame, sx, sy);
       s.Frame = static_cast<int8_t>(s.Frame + 1);
     }
+  }
+}
+
+void TGun::Render() const {
+  const TCellRect& view = Game->Level->View;
+  const TImageList& il = *Game->ilP;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TShotRec& s = Items[i];
+    if (!NearView(view, CellOf(s.Y), CellOf(s.X))) continue;
+    // A shot's X and Y are its centre; the burst is the picture after the shot's.
+    il.Draw(s.Ending ? s.Picture + 1 : s.Picture, Shown[static_cast<size_t>(i)], ScreenX(view, s.X - kHalfCell),
+            ScreenY(view, s.Y - kHalfCell));
   }
 }
 

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "game/slot_list.h"
+#include "game/types.h"
+
 namespace zv {
 
 class TGame;
@@ -20,21 +23,36 @@ struct TShotRec {
   bool Hostile = false;
 };
 
-class TGun {
- public:
-  static constexpr int kSlots = 50;
-  static constexpr int kLimit = 49;
+template <class V>
+void VisitFields(const TShotRec& s, V&& v) {
+  v("X", s.X, TFieldUse::State);
+  v("Y", s.Y, TFieldUse::State);
+  v("DX", s.DX, TFieldUse::State);
+  v("DY", s.DY, TFieldUse::State);
+  v("Life", s.Life, TFieldUse::State);
+  v("Frame", s.Frame, TFieldUse::State);
+  v("Picture", s.Picture, TFieldUse::State);
+  v("Step", s.Step, TFieldUse::State);
+  v("Ending", s.Ending, TFieldUse::State);
+  v("Hostile", s.Hostile, TFieldUse::State);
+}
 
+class TGun : public TSlotList<TShotRec, 50> {
+ public:
   explicit TGun(TGame* game) : Game(game) {}
   TGame* Game;
-  uint16_t Count = 0;
-  std::array<TShotRec, kSlots> Items{};
 
   void Fire(int32_t x, int32_t y, int32_t dx, int32_t dy, int16_t life, int32_t power, int32_t spread,
             uint16_t picture, bool hostile);
   void Think(int32_t lag);
-  void Draw();
-  void Delete(int32_t i);
+  // The drawing pass: Animate runs the pulses and bursts on by the frame, Render then
+  // only paints.
+  void Animate();
+  void Render() const;
+  void Draw() {
+    Animate();
+    Render();
+  }
 
  private:
   void AddShot(int32_t px, int32_t py, int32_t dx, int32_t dy);
@@ -43,6 +61,8 @@ class TGun {
   int16_t VolleyLife = 0;
   uint16_t VolleyPicture = 0;
   bool VolleyHostile = false;
+  // The pattern each shot shows in this frame (Animate leaves it for Render).
+  std::array<int8_t, kSlots> Shown{};
 };
 
 }  // namespace zv

@@ -8,6 +8,7 @@
 #include "game/gun.h"
 #include "game/level.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 
@@ -52,8 +53,8 @@ void TPlayerM::ReadDirection() {
 
 void TPlayerM::Pickup() {
   TGame& g = *Game;
-  const int32_t r = (Y + 24) / kCellSize;
-  const int32_t c = (X + 24) / kCellSize;
+  const int32_t r = CellOf(Y + kHalfCell);
+  const int32_t c = CellOf(X + kHalfCell);
   switch (g.Level->CellAt(r, c).Item) {
     case itDot:
       ++g.Dots;
@@ -159,19 +160,10 @@ void TPlayerM::CrossScreenEdge(int32_t r, int32_t c) {
   Game->Bad->Reveal();
 }
 
-void TPlayerM::Think(int32_t lag) {
+bool TPlayerM::ComeBack() {
   TGame& g = *Game;
-  const TInput& in = *g.dxi;
-
-  TPlayer::Think(lag);
-  // Any value at or below 0 means ready; stopping at the lowest keeps an endless idle
-  // from wrapping round to a delay of years.
-  if (BombDelay > INT32_MIN) --BombDelay;
-  if (ShotDelay > INT32_MIN) --ShotDelay;
-
-  // Coming back where it died, while lives remain.
   if (State == psDead) {
-    if (g.Lives < 0) return;  // game over: the frame loop takes it from here
+    if (g.Lives < 0) return false;  // game over: the frame loop takes it from here
     g.Lives = static_cast<int8_t>(g.Lives - 1);
     X = (X / kCellSize) * kCellSize;
     Y = (Y / kCellSize) * kCellSize;
@@ -181,92 +173,115 @@ void TPlayerM::Think(int32_t lag) {
       SetHealth(100);
     }
   }
-  if (State == psAppear || State == psDying || State == psDead) return;
+  return State != psAppear && State != psDying && State != psDead;
+}
 
-  // The shield only runs down while the hero can act, so it outlasts the fade-in.
-  TickShield();
+bool TPlayerM::Touched() {
+  if (!Game->Bad->HitFirst(dkContact, X + kHalfCell, Y + kHalfCell, kContactRadius, kHitDamage)) return false;
+  if (!Shielded) SetState(psDying);
+  return true;
+}
 
-  if (g.Bad->HitFirst(dkContact, X + 24, Y + 24, kContactRadius, kHitDamage)) {
-    if (!Shielded) SetState(psDying);
-    return;  // a touch costs the whole frame, shielded or not
-  }
-
+void TPlayerM::Steer() {
   ReadDirection();
-
   // Reversal works anywhere, also between cells.
   if (IsDirection(State) && Wanted == Reverse(State)) {
     SetState(Wanted);
     Wanted = psNone;
     Blocked = false;
   }
+}
 
-  if (in.Key(vkMenu) && BombDelay <= 0 && g.Dots >= kBombCost) {
-    // Paid and sounded even when the list refuses the bomb.
-    g.Dots -= kBombCost;
-    g.Spent += kBombCost;
-    g.Bomb->Add((Y + 24) / kCellSize, (X + 24) / kCellSize, BombPower, kBombFuse,
-                static_cast<uint16_t>(Sprite + (apHeroBomb - apHero)));
-    g.PlaySound(snTick);
-    BombDelay = kActionDelay;
+void TPlayerM::LayBomb() {
+  TGame& g = *Game;
+  if (!g.dxi->Key(vkMenu) || BombDelay > 0 || g.Dots < kBombCost) return;
+  // Paid and sounded even when the list refuses the bomb.
+  g.Dots -= kBombCost;
+  g.Spent += kBombCost;
+  g.Bomb->Add(CellOf(Y + kHalfCell), CellOf(X + kHalfCell), BombPower, kBombFuse,
+              static_cast<uint16_t>(Sprite + (apHeroBomb - apHero)));
+  g.PlaySound(snTick);
+  BombDelay = kActionDelay;
+}
+
+void TPlayerM::FireVolley() {
+  TGame& g = *Game;
+  if (!g.dxi->Key(vkSpace) || ShotDelay > 0 || g.Dots < 1) return;
+  g.PlaySound(snFire);
+  // May leave Dots below 0 when the power-up costs more than is held.
+  g.Dots -= GunPower;
+  g.Spent += GunPower;
+  const auto picture = static_cast<uint16_t>(Sprite + (apHeroShot - apHero));
+  // The volley starts from the middle of the hero's leading edge; a standing hero
+  // has no leading edge and fires nothing, though the shot is paid.
+  switch (State) {
+    case psUp: g.Gun->Fire(X, Y - kHalfCell, 0, -1, ShotRange, GunPower, GunSpread, picture, false); break;
+    case psRight: g.Gun->Fire(X + kHalfCell, Y, 1, 0, ShotRange, GunPower, GunSpread, picture, false); break;
+    case psDown: g.Gun->Fire(X, Y + kHalfCell, 0, 1, ShotRange, GunPower, GunSpread, picture, false); break;
+    case psLeft: g.Gun->Fire(X - kHalfCell, Y, -1, 0, ShotRange, GunPower, GunSpread, picture, false); break;
+    default: break;
   }
+  ShotDelay = kActionDelay;
+  // Power-ups of the gun serve one volley.
+  GunPower = 1;
+  GunSpread = 0;
+}
 
-  if (in.Key(vkSpace) && ShotDelay <= 0 && g.Dots >= 1) {
-    g.PlaySound(snFire);
-    // May leave Dots below 0 when the power-up costs more than is held.
-    g.Dots -= GunPower;
-    g.Spent += GunPower;
-    const auto picture = static_cast<uint16_t>(Sprite + (apHeroShot - apHero));
-    // The volley starts from the middle of the hero's leading edge; a standing hero
-    // has no leading edge and fires nothing, though the shot is paid.
-    switch (State) {
-      case psUp: g.Gun->Fire(X, Y - 24, 0, -1, ShotRange, GunPower, GunSpread, picture, false); break;
-      case psRight: g.Gun->Fire(X + 24, Y, 1, 0, ShotRange, GunPower, GunSpread, picture, false); break;
-      case psDown: g.Gun->Fire(X, Y + 24, 0, 1, ShotRange, GunPower, GunSpread, picture, false); break;
-      case psLeft: g.Gun->Fire(X - 24, Y, -1, 0, ShotRange, GunPower, GunSpread, picture, false); break;
-      default: break;
-    }
-    ShotDelay = kActionDelay;
-    // Power-ups of the gun serve one volley.
-    GunPower = 1;
-    GunSpread = 0;
+bool TPlayerM::DecideOnCell() {
+  TGame& g = *Game;
+  const TInput& in = *g.dxi;
+  const int32_t r = Y / kCellSize;
+  const int32_t c = X / kCellSize;
+  if (r == g.ExitRow && c == g.ExitCol && g.KeysLeft == 0) {
+    g.LevelDone = true;
+    g.BankLevel();
+    return false;
   }
+  // A moving hero turns only into an open cell; a blocked one turns to face any way.
+  if (Wanted != psNone && (CanMove(Wanted, r, c) || Blocked)) {
+    SetState(Wanted);
+    Wanted = psNone;
+  }
+  Blocked = Hold ? true : !CanMove(State, r, c);
+  if (Hold) {
+    // The hold ends when a direction is pressed without Ctrl.
+    const bool anyDirection = in.State(isUp) || in.State(isDown) || in.State(isLeft) || in.State(isRight);
+    Hold = !anyDirection || in.Key(vkControl);
+  }
+  CrossScreenEdge(r, c);
+  return true;
+}
 
-  if (in.Key(vkControl)) Hold = true;
+void TPlayerM::Walk() {
+  if (Blocked) return;
+  switch (State) {
+    case psUp: Y -= Speed; break;
+    case psRight: X += Speed; break;
+    case psDown: Y += Speed; break;
+    case psLeft: X -= Speed; break;
+    default: break;
+  }
+}
 
+void TPlayerM::Think() {
+  TPlayer::Think();
+  // Any value at or below 0 means ready; stopping at the lowest keeps an endless idle
+  // from wrapping round to a delay of years.
+  if (BombDelay > INT32_MIN) --BombDelay;
+  if (ShotDelay > INT32_MIN) --ShotDelay;
+
+  if (!ComeBack()) return;
+  // The shield only runs down while the hero can act, so it outlasts the fade-in.
+  TickShield();
+  if (Touched()) return;  // a touch costs the whole frame, shielded or not
+  Steer();
+  LayBomb();
+  FireVolley();
+  if (Game->dxi->Key(vkControl)) Hold = true;
   Pickup();
-
   // Decisions are taken only when the hero stands exactly on a cell.
-  if (X % kCellSize == 0 && Y % kCellSize == 0) {
-    const int32_t r = Y / kCellSize;
-    const int32_t c = X / kCellSize;
-    if (r == g.ExitRow && c == g.ExitCol && g.KeysLeft == 0) {
-      g.LevelDone = true;
-      g.BankLevel();
-      return;
-    }
-    // A moving hero turns only into an open cell; a blocked one turns to face any way.
-    if (Wanted != psNone && (CanMove(Wanted, r, c) || Blocked)) {
-      SetState(Wanted);
-      Wanted = psNone;
-    }
-    Blocked = Hold ? true : !CanMove(State, r, c);
-    if (Hold) {
-      // The hold ends when a direction is pressed without Ctrl.
-      const bool anyDirection = in.State(isUp) || in.State(isDown) || in.State(isLeft) || in.State(isRight);
-      Hold = !anyDirection || in.Key(vkControl);
-    }
-    CrossScreenEdge(r, c);
-  }
-
-  if (!Blocked) {
-    switch (State) {
-      case psUp: Y -= Speed; break;
-      case psRight: X += Speed; break;
-      case psDown: Y += Speed; break;
-      case psLeft: X -= Speed; break;
-      default: break;
-    }
-  }
+  if (X % kCellSize == 0 && Y % kCellSize == 0 && !DecideOnCell()) return;
+  Walk();
 }
 
 }  // namespace zv

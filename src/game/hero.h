@@ -23,10 +23,18 @@ class TPlayerM : public TPlayer {
   int32_t ShotDelay = 0;
 
   bool IsHero() const override { return true; }
-  void Think(int32_t lag) override;
+  void Think() override;
   void Reset() override;
 
  private:
+  // The steps of a frame, in the order Think runs them.
+  bool ComeBack();     // re-appears where it died while lives remain; false: nothing more this frame
+  bool Touched();      // a monster's touch: true when it costs the rest of the frame
+  void Steer();        // reads the wish; reverses at once
+  void LayBomb();
+  void FireVolley();
+  bool DecideOnCell(); // exit, turn, hold, screen flip; false when the level is done
+  void Walk();
   void ReadDirection();
   void Pickup();
   void CrossScreenEdge(int32_t r, int32_t c);

@@ -6,7 +6,10 @@
 
 #include "assets/catalogue.h"
 #include "game/game.h"
+#include "game/monster_kinds.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/image_list.h"
 #include "platform/zstream.h"
@@ -18,33 +21,26 @@ namespace {
 // What every cell beyond the border reads as: a solid wall that nothing passes.
 constexpr TCell kOutsideCell{0, 0, 0, 0, 0, 0, wkSolid, 0, 0};
 
-// Largest level file read (checked again by ParseLevelFile for callers with the bytes).
-constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
-
-int32_t ReadI32(const uint8_t* p) {
-  return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 constexpr size_t Index(int32_t row, int32_t col) { return static_cast<size_t>(row) * kLevelCols + col; }
 
-// Sized for the grid and a roster of a few hundred monsters: most levels inflate
-// without the buffer growing.
-constexpr size_t kUsualPayload = 4 + kGridBytes + 2 + 512 * sizeof(TMonsterRec);
-
 }  // namespace
 
-void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileName, TLevelFile& level) {
-  if (data.size() > kMaxLevelPayload) throw TDataError(fileName, "the data is longer than allowed");
+void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileName, TLevelFile& level,
+                       TGridShape shape) {
+  const size_t gridBytes = shape.Bytes();
+  if (data.size() > shape.MaxPayload())
+    throw TDataError(fileName, "the data is longer than allowed");
   if (data.size() < 4) throw TDataError(fileName, "the level number is cut short");
-  level.Number = ReadI32(data.data());
-  if (data.size() < 4 + static_cast<size_t>(kGridBytes))
+  level.Number = GetLeI32(data.data());
+  if (data.size() < 4 + gridBytes)
     throw TDataError(fileName, "the grid is cut short (" + std::to_string(data.size() - 4) + " of " +
-                                   std::to_string(kGridBytes) + " bytes)");
-  level.Cells.resize(static_cast<size_t>(kLevelRows) * kLevelCols);
-  std::memcpy(level.Cells.data(), data.data() + 4, kGridBytes);
-  size_t pos = 4 + kGridBytes;
+                                   std::to_string(gridBytes) + " bytes)");
+  level.Cells.resize(shape.CellCount());
+  std::memcpy(level.Cells.data(), data.data() + 4, gridBytes);
+  size_t pos = 4 + gridBytes;
   if (data.size() < pos + 2) throw TDataError(fileName, "the monster count is missing");
-  const uint32_t count = data[pos] | (data[pos + 1] << 8);
+  const uint32_t count = GetLe16(data.data() + pos);
   pos += 2;
   const size_t expected = pos + static_cast<size_t>(count) * sizeof(TMonsterRec);
   if (data.size() < expected)
@@ -55,11 +51,11 @@ void ParseLevelPayload(std::span<const uint8_t> data, const std::string& fileNam
   if (count) std::memcpy(level.Monsters.data(), data.data() + pos, static_cast<size_t>(count) * sizeof(TMonsterRec));
   for (uint32_t i = 0; i < count; ++i) {
     const TMonsterRec& m = level.Monsters[i];
-    if (static_cast<uint32_t>(m.Code) >= kMonsterCodes) continue;  // skipped at creation
-    if (!TLevel::IsInside(m.Row, m.Col))
+    if (!IsMonsterCode(m.Code)) continue;  // skipped at creation
+    if (!shape.Contains(m.Row, m.Col))
       throw TDataError(fileName, "monster " + std::to_string(i) + " has its home cell (row " + std::to_string(m.Row) +
                                      ", column " + std::to_string(m.Col) + ") outside the grid");
-    if (m.Code == 2 && m.Shot.NearArg1 > kMaxClusterParts)
+    if (MonsterKind(m.Code).Class == mkCluster && m.Shot.NearArg1 > kMaxClusterParts)
       throw TDataError(fileName, "monster " + std::to_string(i) + " is a cluster of " + std::to_string(m.Shot.NearArg1) +
                                      " parts; at most 16 are possible");
   }
@@ -78,8 +74,11 @@ TLevelFile ParseLevelPayload(std::span<const uint8_t> data, const std::string& f
 
 TLevelFile& TLevelReader::Read(std::span<const uint8_t> file, const std::string& fileName) {
   if (file.size() > kMaxLevelFileBytes) throw TDataError(fileName, "the file is longer than allowed");
-  InflateInto(file, kMaxLevelPayload, fileName, kUsualPayload, Payload);
-  ParseLevelPayload(Payload, fileName, Level);
+  // Sized for the grid and a roster of a few hundred monsters: most levels inflate
+  // without the buffer growing.
+  const size_t usualPayload = 4 + Shape.Bytes() + 2 + 512 * sizeof(TMonsterRec);
+  InflateInto(file, Shape.MaxPayload(), fileName, usualPayload, Payload);
+  ParseLevelPayload(Payload, fileName, Level, Shape);
   return Level;
 }
 
@@ -147,38 +146,42 @@ void TLevel::SetView(uint8_t screen) {
   View.Bottom = View.Top + kScreenRows;
 }
 
-void TLevel::Draw() {
-  TImageList& ilS = *Game->ilS;
-  TImageList& ilB = *Game->ilB;
-  // The view's first column shows only its right-most 8 pixels and its first row its
-  // lowest 40, so the 15 x 11 cells fill the 640 x 480 surface exactly.
-  auto sx = [&](int32_t c) { return (c - View.Left) * kCellSize - 40; };
-  auto sy = [&](int32_t r) { return (r - View.Top) * kCellSize - 8; };
+TLevel::TShownCell* TLevel::ShownAt(int32_t row, int32_t col) {
+  const int32_t r = row - View.Top, c = col - View.Left;
+  if (r < 0 || r > kScreenRows || c < 0 || c > kScreenCols) return nullptr;
+  return &Shown[static_cast<size_t>(r)][static_cast<size_t>(c)];
+}
 
+const TLevel::TShownCell* TLevel::ShownAt(int32_t row, int32_t col) const {
+  return const_cast<TLevel*>(this)->ShownAt(row, col);
+}
+
+void TLevel::Animate() {
+  for (auto& row : Shown) row.fill(TShownCell{});
+
+  // Ground decoration: two patterns, a minute each way. Ground under solid walls is
+  // never seen and does not tick.
   for (int32_t r = View.Top; r <= View.Bottom; ++r)
     for (int32_t c = View.Left; c <= View.Right; ++c) {
       TCell* cell = MutableCell(r, c);
-      if (!cell || cell->Wall == wkSolid) continue;  // ground under solid walls is never seen
-      if (cell->Ground == 0) {
-        ilB.Draw(bpFloor, 0, sx(c), sy(r));
-      } else if (cell->Ground == 1) {
-        ilB.Draw(bpFloor, 0, sx(c), sy(r));
-        ilS.Draw(lpGround, 2 * cell->GroundVar + ((cell->GroundTick / 60) % 2), sx(c), sy(r));
-        ++cell->GroundTick;
-      }
+      TShownCell* shown = ShownAt(r, c);
+      if (!cell || !shown || cell->Wall == wkSolid || cell->Ground != 1) continue;
+      shown->Ground = static_cast<int16_t>(2 * cell->GroundVar + ((cell->GroundTick / 60) % 2));
+      ++cell->GroundTick;
     }
 
+  // Items lying in the open.
   for (int32_t r = View.Top; r <= View.Bottom; ++r)
     for (int32_t c = View.Left; c <= View.Right; ++c) {
       TCell* cell = MutableCell(r, c);
-      if (!cell || cell->Wall != wkNone) continue;
-      const int32_t x = sx(c), y = sy(r);
+      TShownCell* shown = ShownAt(r, c);
+      if (!cell || !shown || cell->Wall != wkNone) continue;
       if (cell->Item == itGate) {
         if (cell->ItemVar == 0) {
-          ilS.Draw(lpEntrance, (cell->ItemTick / 10) % 4, x, y);
+          shown->Item = static_cast<int16_t>((cell->ItemTick / 10) % 4);
           ++cell->ItemTick;
         } else if (cell->ItemVar == 1) {
-          ilS.Draw(lpExit, 4 - ((cell->ItemTick / 10) % 4), x, y);
+          shown->Item = static_cast<int16_t>(4 - ((cell->ItemTick / 10) % 4));
           // The exit stays closed on pattern 4 until the last key is taken.
           if (Game->KeysLeft != 0)
             cell->ItemTick = 0;
@@ -186,30 +189,62 @@ void TLevel::Draw() {
             ++cell->ItemTick;
         }
       } else if (cell->Item == itDot) {
-        ilS.Draw(lpDot, 0, x + 12, y + 12);
+        shown->Item = 0;
       } else if (cell->Item >= itKey && cell->Item <= itLife) {
-        ilS.Draw(cell->Item, (cell->ItemTick / 5) % 12, x + 12, y + 12);
+        shown->Item = static_cast<int16_t>((cell->ItemTick / 5) % 12);
         ++cell->ItemTick;
       }
     }
 
+  // A breakable wall at stage 2 fades out over ten shown frames and is then gone.
   for (int32_t r = View.Top; r <= View.Bottom; ++r)
     for (int32_t c = View.Left; c <= View.Right; ++c) {
       TCell* cell = MutableCell(r, c);
-      if (!cell) continue;
-      const int32_t x = sx(c), y = sy(r);
-      if (cell->Wall == wkSolid) {
-        ilB.Draw(bpSolid, cell->WallVar, x, y);
-      } else if (cell->Wall == wkBreakable) {
-        if (cell->WallVar < 2) {
-          ilB.Draw(bpBreakable, cell->WallVar, x, y);
-        } else {
-          cell->WallTick = static_cast<uint16_t>(cell->WallTick + 15);
-          if (cell->WallTick >= 150)
-            ClearCell(r, c, 2);
-          else
-            ilB.DrawAlpha(bpBreakable, cell->WallVar - 1, TRect{x, y, x + 48, y + 48}, 255 - cell->WallTick);
-        }
+      if (!cell || cell->Wall != wkBreakable || cell->WallVar < 2) continue;
+      cell->WallTick = static_cast<uint16_t>(cell->WallTick + 15);
+      if (cell->WallTick >= 150) ClearCell(r, c, 2);
+    }
+}
+
+void TLevel::Render() const {
+  TImageList& ilS = *Game->ilS;
+  TImageList& ilB = *Game->ilB;
+  for (int32_t r = View.Top; r <= View.Bottom; ++r)
+    for (int32_t c = View.Left; c <= View.Right; ++c) {
+      if (!IsInside(r, c)) continue;
+      const TCell& cell = CellAt(r, c);
+      if (cell.Wall == wkSolid || cell.Ground > 1) continue;
+      const int32_t x = CellScreenX(View, c), y = CellScreenY(View, r);
+      ilB.Draw(bpFloor, 0, x, y);
+      if (const TShownCell* shown = ShownAt(r, c); shown && shown->Ground >= 0) ilS.Draw(lpGround, shown->Ground, x, y);
+    }
+
+  for (int32_t r = View.Top; r <= View.Bottom; ++r)
+    for (int32_t c = View.Left; c <= View.Right; ++c) {
+      const TShownCell* shown = ShownAt(r, c);
+      if (!IsInside(r, c) || !shown || shown->Item < 0) continue;
+      const TCell& cell = CellAt(r, c);
+      const int32_t x = CellScreenX(View, c), y = CellScreenY(View, r);
+      if (cell.Item == itGate)
+        ilS.Draw(cell.ItemVar == 0 ? lpEntrance : lpExit, shown->Item, x, y);
+      else if (cell.Item == itDot)
+        ilS.Draw(lpDot, 0, x + 12, y + 12);
+      else
+        ilS.Draw(cell.Item, shown->Item, x + 12, y + 12);
+    }
+
+  for (int32_t r = View.Top; r <= View.Bottom; ++r)
+    for (int32_t c = View.Left; c <= View.Right; ++c) {
+      if (!IsInside(r, c)) continue;
+      const TCell& cell = CellAt(r, c);
+      const int32_t x = CellScreenX(View, c), y = CellScreenY(View, r);
+      if (cell.Wall == wkSolid) {
+        ilB.Draw(bpSolid, cell.WallVar, x, y);
+      } else if (cell.Wall == wkBreakable) {
+        if (cell.WallVar < 2)
+          ilB.Draw(bpBreakable, cell.WallVar, x, y);
+        else
+          ilB.DrawAlpha(bpBreakable, cell.WallVar - 1, TRect{x, y, x + kCellSize, y + kCellSize}, 255 - cell.WallTick);
       }
     }
 }

@@ -2,6 +2,7 @@
 // The level grid: 101 rows of 141 cells, the view of the current screen, and the cell
 // queries and mutations that the other parts share. Every cell access goes through
 // CellAt/IsInside: a cell beyond the border reads as a solid wall and is never written.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,10 +15,26 @@ namespace zv {
 
 class TGame;
 
+// The shape of the grid a level file holds; the game's levels are kLevelRows x kLevelCols.
+// The fuzz targets read files of a much smaller shape through the same checks, so that
+// an input is a few kilobytes instead of the 170 892-byte grid.
+struct TGridShape {
+  int32_t Rows = kLevelRows;
+  int32_t Cols = kLevelCols;
+
+  constexpr size_t CellCount() const { return static_cast<size_t>(Rows) * static_cast<size_t>(Cols); }
+  constexpr size_t Bytes() const { return CellCount() * sizeof(TCell); }
+  // Upper bound of the decompressed content: number, grid, count, 65535 records.
+  constexpr size_t MaxPayload() const { return 4 + Bytes() + 2 + 65535u * sizeof(TMonsterRec); }
+  constexpr bool Contains(int32_t row, int32_t col) const {
+    return row >= 0 && row < Rows && col >= 0 && col < Cols;
+  }
+};
+
 // A level file read and checked completely, not yet applied to the game.
 struct TLevelFile {
   int32_t Number = 0;
-  std::vector<TCell> Cells;         // kLevelRows * kLevelCols
+  std::vector<TCell> Cells;         // kLevelRows * kLevelCols (the shape read)
   std::vector<TMonsterRec> Monsters;  // every record, unknown codes included (skipped at creation)
 };
 
@@ -29,20 +46,26 @@ TLevelFile ParseLevelFile(std::span<const uint8_t> file, const std::string& file
 // The same checks on the decompressed content (level number, grid, monster section).
 TLevelFile ParseLevelPayload(std::span<const uint8_t> payload, const std::string& fileName);
 // The same into `into`, reusing its storage (its content is unspecified after an error).
-void ParseLevelPayload(std::span<const uint8_t> payload, const std::string& fileName, TLevelFile& into);
+void ParseLevelPayload(std::span<const uint8_t> payload, const std::string& fileName, TLevelFile& into,
+                       TGridShape shape = {});
 // Upper bound of a level file's decompressed size (header, grid, count, 65535 records).
-constexpr size_t kMaxLevelPayload = 4 + kGridBytes + 2 + 65535u * sizeof(TMonsterRec);
+constexpr size_t kMaxLevelPayload = TGridShape{}.MaxPayload();
+static_assert(kMaxLevelPayload == 4 + kGridBytes + 2 + 65535u * sizeof(TMonsterRec));
+// Largest level file anything reads: the game, the level tool, the replays.
+constexpr size_t kMaxLevelFileBytes = size_t{16} * 1024 * 1024;
 
 // Reads level files with ParseLevelFile's checks into memory kept from one read to the
 // next: a game loads many levels, and each load then writes into memory already in use
 // instead of having fresh pages faulted in.
 class TLevelReader {
  public:
+  explicit TLevelReader(TGridShape shape = {}) : Shape(shape) {}
   // The file read; valid until the next Read. Its grid may be taken (TLevel::Apply),
   // which hands back the grid it replaces for the next read to fill.
   TLevelFile& Read(std::span<const uint8_t> file, const std::string& fileName);
 
  private:
+  TGridShape Shape;
   std::vector<uint8_t> Payload;
   TLevelFile Level;
 };
@@ -76,10 +99,27 @@ class TLevel {
   void ClearCell(int32_t row, int32_t col, int32_t layer);
   void CrackWall(int32_t row, int32_t col);
   void SetView(uint8_t screen);
-  void Draw();
+  // The drawing pass over the view: Animate ticks the cell animations of the shown
+  // cells (decoration, gates, power-ups) and breaks up the collapsing walls, removing
+  // them when they are gone; Render then only paints.
+  void Animate();
+  void Render() const;
+  void Draw() {
+    Animate();
+    Render();
+  }
 
  private:
   TPoint FindGate(uint8_t var) const;
+  // What each cell of the view shows in this frame (Animate leaves it for Render): the
+  // decoration pattern and the item pattern, -1 for none.
+  struct TShownCell {
+    int16_t Ground = -1;
+    int16_t Item = -1;
+  };
+  std::array<std::array<TShownCell, kScreenCols + 1>, kScreenRows + 1> Shown{};
+  TShownCell* ShownAt(int32_t row, int32_t col);
+  const TShownCell* ShownAt(int32_t row, int32_t col) const;
 };
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/zstream.h"
 
@@ -12,45 +13,11 @@ namespace {
 
 constexpr size_t kCellCount = static_cast<size_t>(kLevelRows) * kLevelCols;
 
-// Little-endian appends; the structs are packed, but their byte order is the host's,
-// so every multi-byte field is written out by hand.
-void Put8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void PutCell(std::vector<uint8_t>& out, const TCell& c) {
-  Put8(out, c.Ground);
-  Put8(out, c.GroundVar);
-  Put16(out, c.GroundTick);
-  Put8(out, c.Item);
-  Put8(out, c.ItemVar);
-  Put16(out, c.ItemTick);
-  Put8(out, c.Wall);
-  Put8(out, c.WallVar);
-  Put16(out, c.WallTick);
-}
-
-void PutBehaviour(std::vector<uint8_t>& out, const TBehaviour& b) {
-  Put8(out, b.Near);
-  Put8(out, b.Reserved1);
-  Put8(out, b.FarMode);
-  Put8(out, b.Reserved2);
-  Put16(out, static_cast<uint16_t>(b.FarParam));
-  Put16(out, static_cast<uint16_t>(b.FarCount));
-  Put8(out, b.FarArg1);
-  Put8(out, b.FarArg2);
-  Put16(out, b.Radius);
-  Put8(out, b.NearMode);
-  Put8(out, b.Reserved3);
-  Put16(out, static_cast<uint16_t>(b.NearParam));
-  Put16(out, static_cast<uint16_t>(b.NearCount));
-  Put8(out, b.NearArg1);
-  Put8(out, b.NearArg2);
+// The structs are packed, but their byte order is the host's, so every field is
+// written out little-endian, reserved ones included.
+template <class T>
+void PutRecord(std::vector<uint8_t>& out, const T& record) {
+  VisitFields(record, [&out](const char*, auto value, TFieldUse) { PutLe(out, value); });
 }
 
 }  // namespace
@@ -61,16 +28,16 @@ std::vector<uint8_t> EncodeLevelPayload(int32_t number, std::span<const TCell> c
   if (monsters.size() > 65535) throw std::invalid_argument("a level holds at most 65535 monsters");
   std::vector<uint8_t> out;
   out.reserve(4 + kGridBytes + 2 + monsters.size() * sizeof(TMonsterRec));
-  Put32(out, static_cast<uint32_t>(number));
-  for (const TCell& c : cells) PutCell(out, c);
-  Put16(out, static_cast<uint16_t>(monsters.size()));
+  PutLe(out, number);
+  for (const TCell& c : cells) PutRecord(out, c);
+  PutLe(out, static_cast<uint16_t>(monsters.size()));
   for (const TMonsterRec& m : monsters) {
-    Put32(out, static_cast<uint32_t>(m.Col));
-    Put32(out, static_cast<uint32_t>(m.Row));
-    Put32(out, static_cast<uint32_t>(m.Code));
-    PutBehaviour(out, m.Move);
-    PutBehaviour(out, m.Shot);
-    PutBehaviour(out, m.Trap);
+    PutLe(out, m.Col);
+    PutLe(out, m.Row);
+    PutLe(out, m.Code);
+    PutRecord(out, m.Move);
+    PutRecord(out, m.Shot);
+    PutRecord(out, m.Trap);
   }
   return out;
 }

@@ -27,8 +27,8 @@ constexpr int32_t kMaxY = (kLevelRows - 1) * kCellSize;
 
 }  // namespace
 
-bool TPlayerB::Awake(int32_t lag) {
-  TPlayer::Think(lag);
+bool TPlayerB::Awake() {
+  TPlayer::Think();
   if (!Visible && State == psNone) return false;  // dormant until revealed
   return State != psAppear && State != psDying && State != psDead;
 }

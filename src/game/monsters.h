@@ -24,7 +24,7 @@ class TPlayerB : public TPlayer {
  protected:
   // Walking frame step, steps 1-3 (runs the base Think): false when the monster does
   // nothing more this frame.
-  bool Awake(int32_t lag);
+  bool Awake();
   void DecrementMove();
   void Walk();  // steps 6-7
   void ChooseWay(int32_t row, int32_t col, float dist);
@@ -47,15 +47,19 @@ class TPlayerB : public TPlayer {
 class TPlayerB0 : public TPlayerB {
  public:
   using TPlayerB::TPlayerB;
-  void Think(int32_t lag) override;
-  void Draw(int32_t lag) override;
+  void Think() override;
+  void Animate() override;
+  void Render() const override;
+
+ private:
+  int16_t ShownRoll = 0;  // the rolling pattern of this frame (Animate leaves it for Render)
 };
 
 // Shooter: walks and fires ahead by chance or at a fixed rate.
 class TPlayerB1 : public TPlayerB {
  public:
   using TPlayerB::TPlayerB;
-  void Think(int32_t lag) override;
+  void Think() override;
   // Draws as every actor does (monsters never carry a shield).
 
  private:
@@ -75,6 +79,18 @@ struct TClusterPart {
   int8_t Step = 0;
 };
 
+template <class V>
+void VisitFields(const TClusterPart& p, V&& v) {
+  v("OffX", p.OffX, TFieldUse::State);
+  v("OffY", p.OffY, TFieldUse::State);
+  v("VelX", p.VelX, TFieldUse::State);
+  v("VelY", p.VelY, TFieldUse::State);
+  v("Life", p.Life, TFieldUse::State);
+  v("Frame", p.Frame, TFieldUse::State);
+  v("Picture", p.Picture, TFieldUse::State);
+  v("Step", p.Step, TFieldUse::State);
+}
+
 // Cluster: a swarm of parts that bursts into hostile shots.
 class TPlayerB2 : public TPlayerB {
  public:
@@ -84,8 +100,13 @@ class TPlayerB2 : public TPlayerB {
   void InitParts();
   void Burst();
   void SetState(TPlayerState newState) override;
-  void Think(int32_t lag) override;
-  void Draw(int32_t lag) override;
+  void Think() override;
+  void Animate() override;
+  void Render() const override;
+
+ private:
+  // The pattern each part shows in this frame (Animate leaves it for Render).
+  std::array<int8_t, kMaxClusterParts> ShownFrame{};
 };
 
 // Mine: walks, arms when the hero comes near, and leaves a bomb when it ends.
@@ -93,16 +114,18 @@ class TPlayerB3 : public TPlayerB {
  public:
   using TPlayerB::TPlayerB;
   void SetState(TPlayerState newState) override;
-  void Think(int32_t lag) override;
-  void Draw(int32_t lag) override;
+  void Think() override;
+  void Animate() override;
+  void Render() const override;
 };
 
 // Bomb layer: invisible, untouchable, lays a bomb in its cell at a fixed rate.
 class TPlayerB4 : public TPlayerB {
  public:
   using TPlayerB::TPlayerB;
-  void Think(int32_t lag) override;
-  void Draw(int32_t) override {}
+  void Think() override;
+  void Animate() override {}
+  void Render() const override {}
   bool Hit(TDamageKind, int32_t, int32_t, int32_t, uint8_t) override { return false; }
 };
 
@@ -110,8 +133,9 @@ class TPlayerB4 : public TPlayerB {
 class TPlayerB5 : public TPlayerB {
  public:
   using TPlayerB::TPlayerB;
-  void Think(int32_t lag) override;
-  void Draw(int32_t) override {}
+  void Think() override;
+  void Animate() override {}
+  void Render() const override {}
   bool Hit(TDamageKind, int32_t, int32_t, int32_t, uint8_t) override { return false; }
 };
 
@@ -128,8 +152,13 @@ class TBad {
   // Replaces the roster with the monsters of checked records (unknown codes skipped).
   // Draws the random initial countdowns and cluster parts in record order.
   void LoadFromRecords(std::span<const TMonsterRec> records);
-  void Think(int32_t lag);
-  void Draw(int32_t lag);
+  void Think();
+  void Animate();
+  void Render() const;
+  void Draw() {
+    Animate();
+    Render();
+  }
   void Reveal();
   bool HitFirst(TDamageKind kind, int32_t px, int32_t py, int32_t radius, uint8_t damage);
   int32_t Count() const { return static_cast<int32_t>(List.size()); }

@@ -75,8 +75,8 @@ void TPlayerB2::Burst() {
   }
 }
 
-void TPlayerB2::Think(int32_t lag) {
-  if (!Awake(lag)) return;
+void TPlayerB2::Think() {
+  if (!Awake()) return;
   DecrementMove();
   Shot.FarCount = Dec16(Shot.FarCount);
   Shot.NearCount = Dec16(Shot.NearCount);
@@ -98,24 +98,18 @@ void TPlayerB2::Think(int32_t lag) {
   }
 }
 
-void TPlayerB2::Draw(int32_t) {
-  if (!Visible) return;
+void TPlayerB2::Animate() {
   int32_t sx = 0, sy = 0;
   if (!ScreenPos(sx, sy)) return;  // culled by the cluster's own cell
-  const TImageList& il = *Game->ilP;
-  const int32_t n = PartCount();
   if (State == psAppear) {
     Fade = static_cast<int16_t>(Fade + kFadeStep);
-    for (int32_t i = 0; i < n; ++i) {
-      const TClusterPart& p = Parts[static_cast<size_t>(i)];
-      il.DrawAlpha(p.Picture, 0, Square(sx + p.OffX, sy + p.OffY), Fade);
-    }
     return;
   }
   const bool animate = Shot.FarCount % 2 == 0;
+  const int32_t n = PartCount();
   for (int32_t i = 0; i < n; ++i) {
     TClusterPart& p = Parts[static_cast<size_t>(i)];
-    il.Draw(p.Picture, p.Frame, sx + p.OffX, sy + p.OffY);
+    ShownFrame[static_cast<size_t>(i)] = p.Frame;
     if (!animate) continue;
     p.Frame = static_cast<int8_t>(p.Frame + p.Step);
     if (p.Frame < 0) {
@@ -125,6 +119,20 @@ void TPlayerB2::Draw(int32_t) {
       p.Frame = 4;
       p.Step = static_cast<int8_t>(-p.Step);
     }
+  }
+}
+
+void TPlayerB2::Render() const {
+  int32_t sx = 0, sy = 0;
+  if (!ScreenPos(sx, sy)) return;
+  const TImageList& il = *Game->ilP;
+  const int32_t n = PartCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const TClusterPart& p = Parts[static_cast<size_t>(i)];
+    if (State == psAppear)
+      il.DrawAlpha(p.Picture, 0, Square(sx + p.OffX, sy + p.OffY), Fade);
+    else
+      il.Draw(p.Picture, ShownFrame[static_cast<size_t>(i)], sx + p.OffX, sy + p.OffY);
   }
 }
 
@@ -138,8 +146,8 @@ void TPlayerB3::SetState(TPlayerState newState) {
   if (newState == psDead) LayBomb(Game, X, Y, Trap.NearArg1, Trap.NearArg2, Sprite);
 }
 
-void TPlayerB3::Think(int32_t lag) {
-  if (!Awake(lag)) return;
+void TPlayerB3::Think() {
+  if (!Awake()) return;
   DecrementMove();
   Trap.FarCount = Dec16(Trap.FarCount);
   Trap.NearCount = Dec16(Trap.NearCount);
@@ -157,28 +165,32 @@ void TPlayerB3::Think(int32_t lag) {
   Walk();
 }
 
-void TPlayerB3::Draw(int32_t) {
-  if (!Visible) return;
+void TPlayerB3::Animate() {
+  int32_t sx = 0, sy = 0;
+  if (ScreenPos(sx, sy)) AnimateFade();
+}
+
+void TPlayerB3::Render() const {
   int32_t sx = 0, sy = 0;
   if (!ScreenPos(sx, sy)) return;
   // One picture whatever the direction, blended while fading.
   const TImageList& il = *Game->ilP;
-  if (!DrawFade(il, sx, sy) && State >= psStop && State <= psLeft) il.Draw(Sprite, 0, sx, sy);
+  if (!RenderFade(il, sx, sy) && State >= psStop && State <= psLeft) il.Draw(Sprite, 0, sx, sy);
 }
 
 // ---- TPlayerB4, the bomb layer, and TPlayerB5, the turret ----
 // Neither looks at Visible or its state: both work from the level's first frame.
 
-void TPlayerB4::Think(int32_t lag) {
-  TPlayer::Think(lag);
+void TPlayerB4::Think() {
+  TPlayer::Think();
   Trap.FarCount = Dec16(Trap.FarCount);
   if (Trap.FarCount > 0) return;
   LayBomb(Game, X, Y, Trap.FarArg1, Trap.FarArg2, Sprite);  // refused silently when the cell is taken
   Trap.FarCount = Trap.FarParam;
 }
 
-void TPlayerB5::Think(int32_t lag) {
-  TPlayer::Think(lag);
+void TPlayerB5::Think() {
+  TPlayer::Think();
   Shot.FarCount = Dec16(Shot.FarCount);
   if (Shot.FarCount > 0) return;
   // Spread 2 fires down, up, right and left whatever the direction given.

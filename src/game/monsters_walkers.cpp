@@ -24,45 +24,44 @@ constexpr int16_t kChanceCooldown = 10;
 
 // ---- TPlayerB0, the roller ----
 
-void TPlayerB0::Think(int32_t lag) {
-  if (!Awake(lag)) return;
+void TPlayerB0::Think() {
+  if (!Awake()) return;
   DecrementMove();
   if (AtCell()) ChooseWay(Y / kCellSize, X / kCellSize, HeroDistance());
   Walk();
 }
 
-void TPlayerB0::Draw(int32_t) {
-  if (!Visible) return;
+void TPlayerB0::Animate() {
+  int32_t sx = 0, sy = 0;
+  if (!ScreenPos(sx, sy) || AnimateFade() || !IsDirection(State)) return;
+  // Between the fades Fade is the rolling counter, 0-9: two frames a pattern,
+  // forwards going up or right, backwards going down or left, still while blocked.
+  if (Fade > 9) {
+    Fade = 0;
+  } else if (Fade < 0) {
+    Fade = 9;
+  }
+  ShownRoll = static_cast<int16_t>(Fade / 2);
+  if (!Blocked) Fade = static_cast<int16_t>(Fade + ((State == psUp || State == psRight) ? 1 : -1));
+}
+
+void TPlayerB0::Render() const {
   int32_t sx = 0, sy = 0;
   if (!ScreenPos(sx, sy)) return;
   const TImageList& il = *Game->ilP;
-  if (DrawFade(il, sx, sy)) return;
-  switch (State) {
-    case psStop:
-      il.Draw(Sprite, 0, sx, sy);
-      break;
-    case psUp: case psRight: case psDown: case psLeft: {
-      // Between the fades Fade is the rolling counter, 0-9: two frames a pattern,
-      // forwards going up or right, backwards going down or left, still while blocked.
-      if (Fade > 9) {
-        Fade = 0;
-      } else if (Fade < 0) {
-        Fade = 9;
-      }
-      const bool vertical = State == psUp || State == psDown;
-      il.Draw(vertical ? Sprite : Sprite + 1, Fade / 2, sx, sy);
-      if (!Blocked) Fade = static_cast<int16_t>(Fade + ((State == psUp || State == psRight) ? 1 : -1));
-      break;
-    }
-    default:
-      break;
+  if (RenderFade(il, sx, sy)) return;
+  if (State == psStop) {
+    il.Draw(Sprite, 0, sx, sy);
+  } else if (IsDirection(State)) {
+    const bool vertical = State == psUp || State == psDown;
+    il.Draw(vertical ? Sprite : Sprite + 1, ShownRoll, sx, sy);
   }
 }
 
 // ---- TPlayerB1, the shooter ----
 
-void TPlayerB1::Think(int32_t lag) {
-  if (!Awake(lag)) return;
+void TPlayerB1::Think() {
+  if (!Awake()) return;
   const float dist = HeroDistance();
   DecrementMove();
   Shot.FarCount = Dec16(Shot.FarCount);

@@ -6,51 +6,29 @@
 #include "assets/catalogue.h"
 #include "game/game.h"
 #include "game/level.h"
+#include "game/monster_kinds.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
 
 namespace zv {
 
 namespace {
 
-constexpr TDamageSet kBlastContact = DamageBit(dkBlast) | DamageBit(dkContact);
-constexpr TDamageSet kContactOnly = DamageBit(dkContact);
-
-// Damage kinds that hurt each class code; the variants of a class differ only in
-// this set and in their pictures.
-constexpr TDamageSet kCodeVulnerable[kMonsterCodes] = {
-    kAllDamage,     // 0 roller
-    kAllDamage,     // 1 shooter
-    kAllDamage,     // 2 cluster
-    kBlastContact,  // 3 roller, shot-proof
-    kAllDamage,     // 4 mine
-    0,              // 5 bomb layer
-    0,              // 6 turret
-    kContactOnly,   // 7 roller, only contact kills it
-    kBlastContact,  // 8 shooter, shot-proof
-    kContactOnly,   // 9 shooter, only contact kills it
-};
-
-std::unique_ptr<TPlayerB> CreateMonster(TGame* game, uint32_t code) {
-  const uint8_t sprite = kMonsterSprite[code];
-  switch (code) {
-    case 0: case 3: case 7: return TPlayer::Create<TPlayerB0>(game, sprite);
-    case 1: case 8: case 9: return TPlayer::Create<TPlayerB1>(game, sprite);
-    case 2: return TPlayer::Create<TPlayerB2>(game, sprite);
-    case 4: return TPlayer::Create<TPlayerB3>(game, sprite);
-    case 5: return TPlayer::Create<TPlayerB4>(game, sprite);
-    default: return TPlayer::Create<TPlayerB5>(game, sprite);
+std::unique_ptr<TPlayerB> CreateMonster(TGame* game, const TMonsterKind& kind) {
+  switch (kind.Class) {
+    case mkRoller: return TPlayer::Create<TPlayerB0>(game, kind.Sprite);
+    case mkShooter: return TPlayer::Create<TPlayerB1>(game, kind.Sprite);
+    case mkCluster: return TPlayer::Create<TPlayerB2>(game, kind.Sprite);
+    case mkMine: return TPlayer::Create<TPlayerB3>(game, kind.Sprite);
+    case mkBombLayer: return TPlayer::Create<TPlayerB4>(game, kind.Sprite);
+    case mkTurret: break;
   }
+  return TPlayer::Create<TPlayerB5>(game, kind.Sprite);
 }
 
 }  // namespace
 
-const char* MonsterClassName(int32_t code) {
-  static constexpr const char* kNames[kMonsterCodes] = {
-      "TPlayerB0", "TPlayerB1", "TPlayerB2", "TPlayerB0", "TPlayerB3",
-      "TPlayerB4", "TPlayerB5", "TPlayerB0", "TPlayerB1", "TPlayerB1"};
-  if (code < 0 || code >= kMonsterCodes) return "";
-  return kNames[code];
-}
+const char* MonsterClassName(int32_t code) { return IsMonsterCode(code) ? MonsterKind(code).ClassName : ""; }
 
 void TBad::Clear() {
   // First to last, as the monsters were created.
@@ -66,31 +44,31 @@ void TBad::LoadFromRecords(std::span<const TMonsterRec> records) {
     rec.Move.Near = 0;
     rec.Shot.Near = 0;
     rec.Trap.Near = 0;
-    // Compared unsigned: negative codes are unknown too. Unknown records create nothing.
-    const uint32_t code = static_cast<uint32_t>(rec.Code);
-    if (code >= static_cast<uint32_t>(kMonsterCodes)) continue;
+    // Unknown records create nothing.
+    if (!IsMonsterCode(rec.Code)) continue;
+    const TMonsterKind& kind = MonsterKind(rec.Code);
 
-    std::unique_ptr<TPlayerB> monster = CreateMonster(Game, code);
+    std::unique_ptr<TPlayerB> monster = CreateMonster(Game, kind);
     monster->Code = rec.Code;
     monster->SetHome(rec.Row, rec.Col);
     monster->PlaceAt(rec.Row, rec.Col);
     monster->Move = rec.Move;
     monster->Shot = rec.Shot;
     monster->Trap = rec.Trap;
-    monster->Vulnerable = kCodeVulnerable[code];
+    monster->Vulnerable = kind.Vulnerable;
     // These draws are the first of the level's seeded sequence, in record order: the
     // whole future of the level depends on them happening here and nowhere else.
-    switch (code) {
-      case 2: static_cast<TPlayerB2&>(*monster).InitParts(); break;
-      case 5: monster->Trap.FarCount = static_cast<int16_t>(Game->Random(int32_t{monster->Trap.FarParam})); break;
-      case 6: monster->Shot.FarCount = static_cast<int16_t>(Game->Random(int32_t{monster->Shot.FarParam})); break;
+    switch (kind.Class) {
+      case mkCluster: static_cast<TPlayerB2&>(*monster).InitParts(); break;
+      case mkBombLayer: monster->Trap.FarCount = static_cast<int16_t>(Game->Random(int32_t{monster->Trap.FarParam})); break;
+      case mkTurret: monster->Shot.FarCount = static_cast<int16_t>(Game->Random(int32_t{monster->Shot.FarParam})); break;
       default: break;
     }
     List.push_back(std::move(monster));
   }
 }
 
-void TBad::Think(int32_t lag) {
+void TBad::Think() {
   // A monster that died during the previous frame is freed at the start of its step;
   // the length is re-read because entries move down as dead ones go.
   size_t i = 0;
@@ -99,22 +77,24 @@ void TBad::Think(int32_t lag) {
       List.erase(List.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
-    List[i]->Think(lag);
+    List[i]->Think();
     ++i;
   }
 }
 
-void TBad::Draw(int32_t lag) {
-  for (size_t i = 0; i < List.size(); ++i) List[i]->Draw(lag);
+void TBad::Animate() {
+  for (size_t i = 0; i < List.size(); ++i) List[i]->Animate();
+}
+
+void TBad::Render() const {
+  for (size_t i = 0; i < List.size(); ++i) List[i]->Render();
 }
 
 void TBad::Reveal() {
   const TCellRect& view = Game->Level->View;
   for (auto& monster : List) {
     // The cell of the top-left corner, as the drawing culls.
-    const int32_t col = monster->X / kCellSize;
-    const int32_t row = monster->Y / kCellSize;
-    if (col < view.Left || col > view.Right || row < view.Top || row > view.Bottom) continue;
+    if (!InView(view, CellOf(monster->Y), CellOf(monster->X))) continue;
     monster->Visible = true;
     if (monster->State == psNone) monster->SetState(psAppear);
   }

@@ -43,17 +43,19 @@ void TSplash::Start(int16_t life) {
     s.Step = 1;
     s.Delay = static_cast<int8_t>(Game->Random(kMaxDelay));
   }
+  Shown.fill(-1);
   Life = life;
 }
 
-void TSplash::Draw(int32_t x, int32_t y) {
-  for (TSparkRec& s : Sparks) {
+void TSplash::Animate() {
+  for (size_t i = 0; i < Sparks.size(); ++i) {
+    TSparkRec& s = Sparks[i];
     if (s.Delay > 0) {
       --s.Delay;  // hidden and not advancing
+      Shown[i] = -1;
       continue;
     }
-    // The 21-pixel sparkle is centred on the point (DX, DY) away from the actor's centre.
-    Game->ilS->Draw(Picture, s.Phase / 4, x + s.DX + 13, y + s.DY + 13);
+    Shown[i] = static_cast<int8_t>(s.Phase / 4);
     s.Phase = static_cast<int8_t>(s.Phase + s.Step);
     if (s.Phase >= kPhaseTop) {
       s.Step = static_cast<int8_t>(-s.Step);
@@ -62,6 +64,14 @@ void TSplash::Draw(int32_t x, int32_t y) {
       s.Phase = 0;
       s.Delay = static_cast<int8_t>(Game->Random(kMaxDelay));
     }
+  }
+}
+
+void TSplash::Render(int32_t x, int32_t y) const {
+  for (size_t i = 0; i < Sparks.size(); ++i) {
+    if (Shown[i] < 0) continue;
+    // The 21-pixel sparkle is centred on the point (DX, DY) away from the actor's centre.
+    Game->ilS->Draw(Picture, Shown[i], x + Sparks[i].DX + 13, y + Sparks[i].DY + 13);
   }
 }
 

@@ -24,9 +24,20 @@ class TSplash {
   uint8_t Picture;
   int16_t Life = 0;
   std::array<TSparkRec, 5> Sparks{};
+  // The pattern each sparkle shows in this frame, -1 while it is hidden: what Animate
+  // leaves for Render, not state of the game.
+  std::array<int8_t, 5> Shown{-1, -1, -1, -1, -1};
 
   void Start(int16_t life);
-  void Draw(int32_t x, int32_t y);
+  // Twinkles the sparkles of a shown shield (hidden ones count down their delay, drawing
+  // a new one from the game's generator when they go out), then paints them at the
+  // actor's screen position.
+  void Animate();
+  void Render(int32_t x, int32_t y) const;
+  void Draw(int32_t x, int32_t y) {
+    Animate();
+    Render(x, y);
+  }
 
   // Shields start and end during play, where nothing may be allocated: the memory of
   // an ended shield is kept for the next one (a few blocks at most, reused first).

@@ -30,6 +30,24 @@ struct TCell {
 #pragma pack(pop)
 static_assert(sizeof(TCell) == 12 && std::is_trivially_copyable_v<TCell>);
 
+// Every state record lists its fields once, in stored order, through VisitFields:
+// the level writer, the runner's state, the replay digest and the grid hash all walk
+// the same list. Reserved fields are stored in files but are not state.
+enum class TFieldUse : uint8_t { State, Reserved };
+
+template <class V>
+void VisitFields(const TCell& c, V&& v) {
+  v("Ground", c.Ground, TFieldUse::State);
+  v("GroundVar", c.GroundVar, TFieldUse::State);
+  v("GroundTick", c.GroundTick, TFieldUse::State);
+  v("Item", c.Item, TFieldUse::State);
+  v("ItemVar", c.ItemVar, TFieldUse::State);
+  v("ItemTick", c.ItemTick, TFieldUse::State);
+  v("Wall", c.Wall, TFieldUse::State);
+  v("WallVar", c.WallVar, TFieldUse::State);
+  v("WallTick", c.WallTick, TFieldUse::State);
+}
+
 constexpr int32_t kGridBytes = kLevelRows * kLevelCols * static_cast<int32_t>(sizeof(TCell));  // 170892
 
 // Item kinds of the item layer.
@@ -108,6 +126,25 @@ struct TMonsterRec {
 };
 #pragma pack(pop)
 static_assert(sizeof(TBehaviour) == 20 && sizeof(TMonsterRec) == 72);
+
+template <class V>
+void VisitFields(const TBehaviour& b, V&& v) {
+  v("Near", b.Near, TFieldUse::State);
+  v("Reserved1", b.Reserved1, TFieldUse::Reserved);
+  v("FarMode", b.FarMode, TFieldUse::State);
+  v("Reserved2", b.Reserved2, TFieldUse::Reserved);
+  v("FarParam", b.FarParam, TFieldUse::State);
+  v("FarCount", b.FarCount, TFieldUse::State);
+  v("FarArg1", b.FarArg1, TFieldUse::State);
+  v("FarArg2", b.FarArg2, TFieldUse::State);
+  v("Radius", b.Radius, TFieldUse::State);
+  v("NearMode", b.NearMode, TFieldUse::State);
+  v("Reserved3", b.Reserved3, TFieldUse::Reserved);
+  v("NearParam", b.NearParam, TFieldUse::State);
+  v("NearCount", b.NearCount, TFieldUse::State);
+  v("NearArg1", b.NearArg1, TFieldUse::State);
+  v("NearArg2", b.NearArg2, TFieldUse::State);
+}
 
 // Monster class codes of the level file.
 constexpr int32_t kMonsterCodes = 10;

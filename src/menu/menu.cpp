@@ -144,7 +144,8 @@ void TzvMenu::HandleKeys() {
         CanResume = false;
       } else if (key == vkF2) {
         Game->SaveContinue();  // a failed write (TWriteError) is reported by the frame loop
-        Game->PlaySound(snIgnite, false);
+        ++Saves;
+        Game->PlaySound(snIgnite);
       }
       break;
     case msGameOver:

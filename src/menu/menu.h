@@ -28,20 +28,39 @@ class TzvMenu {
   int32_t KeyDelay = 0;
   bool CanResume = false;
   int32_t Counter = 0;
+  // Continue files written with F2 from the level summary, so that the main window can
+  // tell the player the game was saved (the summary itself does not change).
+  uint32_t Saves = 0;
 
   void SetMenuState(TMenuState state);
   void HandleKeys();
-  void DrawMenu();
+  // One menu frame's drawing: Animate runs what the screens tie to drawing (the intro's
+  // steps and the packs they load, the summaries' rows and their sounds), Render then
+  // only paints the screen that was animated.
+  void DrawMenu() {
+    AnimateMenu();
+    RenderMenu();
+  }
+  void AnimateMenu();
+  void RenderMenu() const;
   void LoadMenuPictures(const char* name, int32_t newPage);
 
-  void DrawIntro();
-  void DrawLevelDone();
-  void DrawGameOver();
-  void DrawNumber(int32_t x, int32_t y, int32_t item, int32_t value);
+  void DrawNumber(int32_t x, int32_t y, int32_t item, int32_t value) const;
 
  private:
+  void AnimateIntro();
+  void RenderIntro() const;
+  void AnimateSummary(bool gameOver);
+  void RenderLevelDone() const;
+  void RenderGameOver() const;
+
   const TScore* Scores;
   const TResultLink* Results;
+  // What Animate leaves for Render: the state drawn, the counter it showed and the
+  // intro step it ran (an index into the intro's steps, -1 for none).
+  TMenuState ShownState = msNewGame;
+  int32_t ShownCounter = 0;
+  int32_t ShownStep = -1;
 };
 
 }  // namespace zv

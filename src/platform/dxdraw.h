@@ -2,6 +2,7 @@
 // The drawing surface with its display: initialise and finalise (with events), the
 // full-screen option switched at run time, the can-draw test, the frame timer and the
 // error handler that shows a message and lets the program go on.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,15 @@
 #include "platform/surface.h"
 
 namespace zv {
+
+// How the 640 x 480 frame fills the screen or window: by the largest whole number
+// that fits (every pixel a sharp square, borders left black), as large as fits with
+// the shape kept (a whole-number enlargement smoothed down to size), or all of it.
+enum class TScaleMode : uint8_t { Integer, Fit, Stretch };
+// The mode F9 switches to.
+constexpr TScaleMode NextScaleMode(TScaleMode m) {
+  return m == TScaleMode::Integer ? TScaleMode::Fit : m == TScaleMode::Fit ? TScaleMode::Stretch : TScaleMode::Integer;
+}
 
 // What the game needs of a real display; the SDL one lives in platform/sdl.
 class TDisplay {
@@ -23,12 +33,15 @@ class TDisplay {
   virtual void CentreWindow() = 0;
   // The platform's default error handler: shows the message over the game.
   virtual void ShowError(const std::string& message) = 0;
+  virtual void SetScaleMode(TScaleMode /*mode*/) {}
+  virtual TScaleMode ScaleMode() const { return TScaleMode::Integer; }
 };
 
 class TDXDraw {
  public:
   TSurface Surface;
   bool FullScreen = true;          // doFullScreen
+  TScaleMode Scale = TScaleMode::Integer;
   TDisplay* Display = nullptr;     // none in the runner
   std::function<void()> OnInitialize, OnFinalize;
 

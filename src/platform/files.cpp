@@ -131,8 +131,9 @@ void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, co
         errno = e;
         fail("keep the backup");
       }
-    } else if (errno != ENOENT) {
-      // No hard links on this file system: copy the old file instead.
+    } else if (errno != ENOENT && FileExists(path)) {
+      // No hard links on this file system (some report EPERM or EMLINK even when
+      // there is no old file, so its absence is asked separately): copy the old file.
       try {
         WriteFileAtomic(backup, ReadWholeFile(path, kMaxCopiedBackup), TWriteOptions{false, &ops});
       } catch (const std::exception& e) {

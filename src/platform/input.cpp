@@ -15,11 +15,24 @@ constexpr TAssignment kAssignments[] = {
     {isDown, {VkLetter('J'), vkDown, vkNumpad2}},
     {isLeft, {VkLetter('H'), vkLeft, vkNumpad4}},
     {isRight, {VkLetter('L'), vkRight, vkNumpad6}},
-    {isButton1, {VkLetter('Z'), vkSpace, 0}},
-    {isButton2, {VkLetter('X'), vkReturn, 0}},
-    {isButton9, {vkF2, 0, 0}},
 };
 }  // namespace
+
+std::array<std::array<uint8_t, TInput::kMaxStateKeys>, isCount> TInput::DefaultAssignments() {
+  std::array<std::array<uint8_t, kMaxStateKeys>, isCount> table{};
+  for (const auto& a : kAssignments)
+    for (size_t i = 0; i < 3; ++i) table[a.State][i] = a.Keys[i];
+  return table;
+}
+
+void TInput::SetStateKeys(TInputState s, const std::vector<uint8_t>& vks) {
+  if (s >= isCount) return;
+  auto& keys = Assignments[s];
+  keys.fill(0);
+  size_t n = 0;
+  for (uint8_t vk : vks)
+    if (vk != 0 && n < keys.size()) keys[n++] = vk;
+}
 
 void TInput::ReleaseAll() {
   LiveKeys.fill(false);
@@ -30,9 +43,9 @@ void TInput::Update() {
   Keys = LiveKeys;
   Keys[0] = false;
   States.fill(false);
-  for (const auto& a : kAssignments)
-    for (uint8_t k : a.Keys)
-      if (k != 0 && Keys[k]) States[a.State] = true;
+  for (size_t s = 0; s < isCount; ++s)
+    for (uint8_t k : Assignments[s])
+      if (k != 0 && Keys[k]) States[s] = true;
   if (Joy[0]) States[isUp] = true;
   if (Joy[1]) States[isDown] = true;
   if (Joy[2]) States[isLeft] = true;

@@ -3,11 +3,15 @@
 // fed by the keyboard assignments and by joystick 0. The platform writes the live
 // state as events arrive; Update() takes the once-per-frame snapshot the game reads.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zv {
 
-enum TInputState : uint8_t { isUp, isDown, isLeft, isRight, isButton1, isButton2, isButton9, isCount };
+// The direction states; the buttons are read as keys (Space, Alt, Ctrl, Enter, F2), and
+// the pad's buttons arrive as those keys.
+enum TInputState : uint8_t { isUp, isDown, isLeft, isRight, isCount };
 
 class TInput {
  public:
@@ -17,6 +21,10 @@ class TInput {
   // Joystick 0 directions after the dead zone; true while pushed that way.
   void SetJoystick(bool up, bool down, bool left, bool right) { Joy = {up, down, left, right}; }
   void ReleaseAll();  // focus lost: nothing stays held
+  // The keys (virtual-key codes) that feed a state, replacing its assignment; at most
+  // kMaxStateKeys are kept, codes of 0 are ignored.
+  void SetStateKeys(TInputState s, const std::vector<uint8_t>& vks);
+  static constexpr size_t kMaxStateKeys = 8;
 
   // Frame side.
   void Update();
@@ -29,6 +37,8 @@ class TInput {
   std::array<bool, 4> Joy{};
   std::array<bool, 256> Keys{};
   std::array<bool, isCount> States{};
+  std::array<std::array<uint8_t, kMaxStateKeys>, isCount> Assignments = DefaultAssignments();
+  static std::array<std::array<uint8_t, kMaxStateKeys>, isCount> DefaultAssignments();
 };
 
 }  // namespace zv

@@ -1,7 +1,9 @@
 #include "platform/pack.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/zstream.h"
@@ -23,17 +25,8 @@ constexpr size_t kMaxPayload = kHeaderSize + kPackMaxItems * kEntrySize + 2 * kP
 // A compressed pack never needs to be larger than its inflated form plus zlib overhead.
 constexpr size_t kMaxFileBytes = kMaxPayload + kMaxPayload / 100 + 1024;
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+void Put16(std::vector<uint8_t>& out, uint16_t v) { PutLe(out, v); }
+void Put32(std::vector<uint8_t>& out, uint32_t v) { PutLe(out, v); }
 
 std::string ItemLabel(size_t i, const std::string& name) {
   std::string s = "item " + std::to_string(i);
@@ -83,18 +76,20 @@ std::vector<uint8_t> WritePack(const std::vector<TImageItem>& items) {
   return Deflate(raw, 9);
 }
 
-std::vector<TImageItem> ReadPack(std::span<const uint8_t> file, const std::string& fileName) {
-  const std::vector<uint8_t> raw = Inflate(file, kMaxPayload, fileName);
+std::vector<TImageItem> ReadPack(std::span<const uint8_t> file, const std::string& fileName,
+                                 const TPackLimits& limits) {
+  const size_t maxPayload = kHeaderSize + limits.MaxItems * kEntrySize + 2 * limits.MaxPixels;
+  const std::vector<uint8_t> raw = Inflate(file, std::min(maxPayload, kMaxPayload), fileName);
   auto fail = [&](const std::string& fault) -> TDataError { return TDataError(fileName, fault); };
   const size_t size = raw.size();
   const uint8_t* p = raw.data();
   if (size < kHeaderSize) throw fail("not a picture pack (too short for its header)");
   if (std::memcmp(p, kMagic, 4) != 0) throw fail("not a picture pack (wrong signature)");
-  if (Get16(p + 4) != kVersion) throw fail("unsupported picture pack version " + std::to_string(Get16(p + 4)));
-  const uint32_t count = Get16(p + 6);
+  if (GetLe16(p + 4) != kVersion) throw fail("unsupported picture pack version " + std::to_string(GetLe16(p + 4)));
+  const uint32_t count = GetLe16(p + 6);
   if (count == 0) throw fail("the picture pack holds no items");
-  if (count > kPackMaxItems) throw fail("the picture pack declares " + std::to_string(count) + " items, more than " + std::to_string(kPackMaxItems));
-  if (Get32(p + 8) != 0) throw fail("reserved header field is not zero");
+  if (count > limits.MaxItems) throw fail("the picture pack declares " + std::to_string(count) + " items, more than " + std::to_string(limits.MaxItems));
+  if (GetLe32(p + 8) != 0) throw fail("reserved header field is not zero");
   const size_t dirEnd = kHeaderSize + static_cast<size_t>(count) * kEntrySize;
   if (size < dirEnd) throw fail("the item directory is cut short");
 
@@ -123,23 +118,23 @@ std::vector<TImageItem> ReadPack(std::span<const uint8_t> file, const std::strin
       if (e[k] != 0) throw fail(ItemLabel(i, "") + ": bytes after the end of the name");
     en.Name.assign(reinterpret_cast<const char*>(e), len);
     const std::string label = ItemLabel(i, en.Name);
-    en.W = Get16(e + 32);
-    en.H = Get16(e + 34);
-    en.PW = Get16(e + 36);
-    en.PH = Get16(e + 38);
+    en.W = GetLe16(e + 32);
+    en.H = GetLe16(e + 34);
+    en.PW = GetLe16(e + 36);
+    en.PH = GetLe16(e + 38);
     const uint8_t flags = e[40];
     en.Key = TRgb{e[41], e[42], e[43]};
-    const uint32_t offset = Get32(e + 44);
+    const uint32_t offset = GetLe32(e + 44);
     if (en.W < 1 || en.H < 1) throw fail(label + ": the picture is " + std::to_string(en.W) + " x " + std::to_string(en.H) + " pixels (zero size)");
-    if (en.W > kPackMaxSide || en.H > kPackMaxSide)
-      throw fail(label + ": the picture is " + std::to_string(en.W) + " x " + std::to_string(en.H) + " pixels, larger than " + std::to_string(kPackMaxSide));
+    if (en.W > limits.MaxSide || en.H > limits.MaxSide)
+      throw fail(label + ": the picture is " + std::to_string(en.W) + " x " + std::to_string(en.H) + " pixels, larger than " + std::to_string(limits.MaxSide));
     if ((en.PW == 0) != (en.PH == 0)) throw fail(label + ": only one of the pattern sides is zero");
     if (en.PW > en.W || en.PH > en.H) throw fail(label + ": the pattern is larger than the picture");
     if (flags & ~kFlagTransparent) throw fail(label + ": unknown flags " + std::to_string(flags));
     en.Transparent = (flags & kFlagTransparent) != 0;
     const uint64_t pixels = static_cast<uint64_t>(en.W) * static_cast<uint64_t>(en.H);
     totalPixels += pixels;
-    if (totalPixels > kPackMaxPixels) throw fail(label + ": the pack holds more than " + std::to_string(kPackMaxPixels) + " pixels");
+    if (totalPixels > limits.MaxPixels) throw fail(label + ": the pack holds more than " + std::to_string(limits.MaxPixels) + " pixels");
     en.Offset = offset;
     entries.push_back(std::move(en));
   }
@@ -168,7 +163,7 @@ std::vector<TImageItem> ReadPack(std::span<const uint8_t> file, const std::strin
     it.TransparentColor = en.Key;
     it.Pixels.resize(static_cast<size_t>(en.W) * static_cast<size_t>(en.H));
     const uint8_t* src = p + en.Offset;
-    for (size_t k = 0; k < it.Pixels.size(); ++k) it.Pixels[k] = Get16(src + 2 * k);
+    for (size_t k = 0; k < it.Pixels.size(); ++k) it.Pixels[k] = GetLe16(src + 2 * k);
     items.push_back(std::move(it));
   }
   return items;

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 
 namespace zv {
 
 namespace {
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 }  // namespace
 
 TWave ParseWave(std::vector<uint8_t> bytes, const std::string& name) {
@@ -20,13 +19,13 @@ TWave ParseWave(std::vector<uint8_t> bytes, const std::string& name) {
   size_t pos = 12;
   while (pos + 8 <= n) {
     const uint8_t* ch = bytes.data() + pos;
-    const uint32_t size = Le32(ch + 4);
+    const uint32_t size = GetLe32(ch + 4);
     if (size > n - pos - 8) throw TDataError(name, "a chunk runs past the end of the file");
     if (std::memcmp(ch, "fmt ", 4) == 0) {
-      if (size < 16 || Le16(ch + 8) != 1) throw TDataError(name, "not uncompressed PCM");
-      w.Channels = Le16(ch + 10);
-      w.Rate = Le32(ch + 12);
-      w.Bits = Le16(ch + 22);
+      if (size < 16 || GetLe16(ch + 8) != 1) throw TDataError(name, "not uncompressed PCM");
+      w.Channels = GetLe16(ch + 10);
+      w.Rate = GetLe32(ch + 12);
+      w.Bits = GetLe16(ch + 22);
       haveFmt = true;
     } else if (std::memcmp(ch, "data", 4) == 0) {
       w.DataBytes = size;

@@ -31,6 +31,33 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t maxOut, const s
   return out;
 }
 
+namespace {
+
+// One inflate state per thread, reset for each stream: zlib's state and its 32 KiB
+// window are allocated once instead of for every file read.
+class TInflater {
+ public:
+  TInflater() {
+    if (inflateInit(&Zs) == Z_OK) Ready = true;
+  }
+  ~TInflater() {
+    if (Ready) inflateEnd(&Zs);
+  }
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
+  // The stream, reset for a new input; nullptr when zlib could not start.
+  z_stream* Fresh() {
+    if (!Ready || inflateReset(&Zs) != Z_OK) return nullptr;
+    return &Zs;
+  }
+
+ private:
+  z_stream Zs{};
+  bool Ready = false;
+};
+
+}  // namespace
+
 void InflateInto(std::span<const uint8_t> in, size_t maxOut, const std::string& fileName, size_t sizeHint,
                  std::vector<uint8_t>& out) {
   if (in.empty()) throw TDataError(fileName, "the file is empty");
@@ -41,32 +68,28 @@ void InflateInto(std::span<const uint8_t> in, size_t maxOut, const std::string& 
   const size_t first = sizeHint ? sizeHint + 1 : std::max<size_t>(in.size() * 4, 4096);
   // Grown only where it is too small: a reused buffer keeps its memory.
   if (out.size() < std::min(limit, first)) out.resize(std::min(limit, first));
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) throw TDataError(fileName, "cannot start decompression");
-  zs.next_in = const_cast<Bytef*>(in.data());
-  zs.avail_in = static_cast<uInt>(in.size());
+  thread_local TInflater inflater;
+  z_stream* zs = inflater.Fresh();
+  if (!zs) throw TDataError(fileName, "cannot start decompression");
+  zs->next_in = const_cast<Bytef*>(in.data());
+  zs->avail_in = static_cast<uInt>(in.size());
   size_t pos = 0;
-  auto fail = [&](const std::string& why) {
-    inflateEnd(&zs);
-    throw TDataError(fileName, why);
-  };
+  auto fail = [&](const std::string& why) { throw TDataError(fileName, why); };
   for (;;) {
     const size_t room = std::min<size_t>(out.size() - pos, UINT_MAX);
-    zs.next_out = out.data() + pos;
-    zs.avail_out = static_cast<uInt>(room);
-    const int rc = inflate(&zs, Z_NO_FLUSH);
-    pos += room - zs.avail_out;
+    zs->next_out = out.data() + pos;
+    zs->avail_out = static_cast<uInt>(room);
+    const int rc = inflate(zs, Z_NO_FLUSH);
+    pos += room - zs->avail_out;
     if (pos > maxOut)
       fail("the decompressed data is longer than allowed (at most " + std::to_string(maxOut) + " bytes)");
     if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && zs.avail_in == 0 && zs.avail_out != 0) fail("the compressed data is cut short");
+    if (rc == Z_BUF_ERROR && zs->avail_in == 0 && zs->avail_out != 0) fail("the compressed data is cut short");
     if (rc != Z_OK && rc != Z_BUF_ERROR)
-      fail(rc == Z_DATA_ERROR ? DataErrorText(zs.msg) : "the data cannot be decompressed");
+      fail(rc == Z_DATA_ERROR ? DataErrorText(zs->msg) : "the data cannot be decompressed");
     if (pos == out.size()) out.resize(std::min(limit, out.size() * 2));
   }
-  const bool trailing = zs.avail_in != 0;
-  inflateEnd(&zs);
-  if (trailing) throw TDataError(fileName, "there are stray bytes after the compressed data");
+  if (zs->avail_in != 0) throw TDataError(fileName, "there are stray bytes after the compressed data");
   out.resize(pos);
 }
 

@@ -1,5 +1,7 @@
 #include "windows/top10.h"
 
+#include <algorithm>
+
 #include "app/main_window.h"
 #include "assets/embedded.h"
 #include "platform/errors.h"
@@ -7,6 +9,10 @@
 #include "web/result.h"
 
 namespace zv {
+
+namespace {
+constexpr int32_t kNameScoreGap = 10;  // pixels kept between a name and its score
+}  // namespace
 
 TForm2::TForm2(TfmZVMain* main) : Main(main) {
   std::string error;
@@ -46,8 +52,15 @@ void TForm2::FillLabels() {
   try {
     for (int32_t k = 0; k < 10; ++k) {
       const TScoreEntry& e = Main->ScoreTable->Entries[static_cast<size_t>(k)];
-      MutableLabel("Label" + std::to_string(k + 1))->SetCaption(e.NameText());
-      MutableLabel("Label" + std::to_string(k + 11))->SetCaption(e.Score > 0 ? std::to_string(e.Score) : "...............");
+      TLabel& score = *MutableLabel("Label" + std::to_string(k + 11));
+      score.SetCaption(e.Score > 0 ? std::to_string(e.Score) : "...............");
+      // A name may run on over the window up to a little before its score (names are
+      // up to 40 characters, the name column holds about 15); beyond that it is cut
+      // with an ellipsis.
+      TLabel& name = *MutableLabel("Label" + std::to_string(k + 1));
+      name.Room = std::max(name.Bounds.Right - name.Bounds.Left,
+                           score.Bounds.Right - score.Mask.Advance - kNameScoreGap - name.Bounds.Left);
+      name.SetCaption(e.NameText());
     }
   } catch (const TDataError& e) {
     Main->ReportError(e.what());  // no font: the window still closes as usual

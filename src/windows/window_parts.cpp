@@ -36,13 +36,26 @@ void DrawWindowArt(TSurface& surface, const TImageItem& art, int32_t x, int32_t 
 
 void TLabel::SetCaption(const std::string& caption) {
   Caption = caption;
-  Mask = RenderText(Caption, PixelHeight, Style);
+  Mask = RenderText(Room > 0 ? FitWithEllipsis(Caption, Room, PixelHeight, Style) : Caption, PixelHeight, Style);
 }
 
 void TLabel::Draw(TSurface& surface, int32_t windowLeft, int32_t windowTop, uint16_t color) const {
-  const TRect box{windowLeft + Bounds.Left, windowTop + Bounds.Top, windowLeft + Bounds.Right, windowTop + Bounds.Bottom};
+  const int32_t right = std::max(Bounds.Right, Room > 0 ? Bounds.Left + Room : Bounds.Right);
+  const TRect box{windowLeft + Bounds.Left, windowTop + Bounds.Top, windowLeft + right, windowTop + Bounds.Bottom};
   const int32_t x = RightAligned ? box.Right - Mask.Advance : box.Left;
   DrawTextMask(surface, Mask, x, box.Top, color, box);
+}
+
+std::string FitWithEllipsis(const std::string& cp1252, int32_t room, int32_t pixelHeight, TFontStyle style) {
+  if (TextWidth(cp1252, pixelHeight, style) <= room) return cp1252;
+  // The carets give the width of every start at once: one rendering, not one per cut.
+  const TTextMask whole = RenderText(cp1252, pixelHeight, style);
+  const int32_t ellipsis = TextWidth("\x85", pixelHeight, style);
+  size_t keep = 0;
+  while (keep < whole.Carets.size() && whole.Carets[keep] + ellipsis <= room) ++keep;
+  // Spaces before the ellipsis would only push it away from the name.
+  while (keep > 0 && cp1252[keep - 1] == ' ') --keep;
+  return cp1252.substr(0, keep) + "\x85";
 }
 
 }  // namespace zv

@@ -32,11 +32,19 @@ struct TLabel {
   TFontStyle Style = fsRegular;
   int32_t PixelHeight = 19;
   std::string Caption; // Windows-1252
-  TTextMask Mask;      // Caption rendered, redone when the caption changes
+  // When above 0: the width the caption may take from the label's left edge, past its
+  // bounds over the transparent window; a caption wider than that is cut and ends in an
+  // ellipsis, so a long name never just breaks off.
+  int32_t Room = 0;
+  TTextMask Mask;      // Caption rendered (as fitted to Room), redone when the caption changes
 
   // Renders the caption; throws TDataError when no font can be opened.
   void SetCaption(const std::string& caption);
   void Draw(TSurface& surface, int32_t windowLeft, int32_t windowTop, uint16_t color) const;
 };
+
+// The longest start of `cp1252` that, followed by an ellipsis, is at most `room` pixels
+// wide; the text itself when it fits whole.
+std::string FitWithEllipsis(const std::string& cp1252, int32_t room, int32_t pixelHeight, TFontStyle style);
 
 }  // namespace zv

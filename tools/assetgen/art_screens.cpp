@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "art.h"
+#include "platform/bindings.h"
 
 namespace ag {
 
@@ -392,39 +393,38 @@ void Torch(cairo_t* cr, double x, double y) {
   FillFlat(cr, 0xFFF0A0, 0);
 }
 
-}  // namespace
+void Emblem(cairo_t* cr, double ox, double oy) {
+  Glow(cr, ox + 28, oy + 30, 30, 0xFFD060, 0.35);
+  DrawHeroFace(cr, ox + 28, oy + 32, 24, true);
+}
 
-TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<TItems>& themes) {
-  TScreenSet out;
+void Wordmark(cairo_t* cr, double x, double y) { Title(cr, x, y, "ZELVORN", 46, 0, 188); }
 
-  // ---- m00: the menu background ----
-  TCanvas clean(640, 480);
-  {
-    cairo_t* cr = clean.Cr();
-    cairo_rectangle(cr, 0, 0, 640, 480);
-    SetColour(cr, 0x000000);
-    cairo_fill(cr);
-    PaintMaze(cr, themes[1], ilS, 21, 15, 32, 7, -16, 0);
-    Dim(cr, 640, 480, 0.5);
-  }
+// The menu's background: a dimmed maze of the second theme.
+void PaintMenuBackground(const TCanvas& clean, const TItems& ilS, const std::vector<TItems>& themes) {
+  cairo_t* cr = clean.Cr();
+  cairo_rectangle(cr, 0, 0, 640, 480);
+  SetColour(cr, 0x000000);
+  cairo_fill(cr);
+  PaintMaze(cr, themes[1], ilS, 21, 15, 32, 7, -16, 0);
+  Dim(cr, 640, 480, 0.5);
+}
+
+// m00-m02: the menu background with the emblem, the main menu and the help menu.
+void AddMenus(TScreenSet& out, const TCanvas& clean) {
   TCanvas m00(640, 480);
   PaintCanvas(m00.Cr(), clean, 0, 0, 640, 480, 0, 0);
-  auto emblem = [&](cairo_t* cr, double ox, double oy) {
-    Glow(cr, ox + 28, oy + 30, 30, 0xFFD060, 0.35);
-    DrawHeroFace(cr, ox + 28, oy + 32, 24, true);
-  };
-  auto wordmark = [&](cairo_t* cr, double x, double y) { Title(cr, x, y, "ZELVORN", 46, 0, 188); };
-  emblem(m00.Cr(), 188, 32);
-  wordmark(m00.Cr(), 258, 80);
+  Emblem(m00.Cr(), 188, 32);
+  Wordmark(m00.Cr(), 258, 80);
   out.Packs.push_back({"m00", {Whole(m00, "m00")}});
 
-  // ---- m01: main menu ----
+  // m01: main menu
   {
     TItems p;
     p.push_back(OverBackground(clean, "title", 200, 64, 1, [](int) { return std::pair{254, 28}; },
-                               [&](cairo_t* cr, int) { wordmark(cr, 4, 52); }));
+                               [&](cairo_t* cr, int) { Wordmark(cr, 4, 52); }));
     p.push_back(OverBackground(clean, "emblem", 60, 64, 1, [](int) { return std::pair{188, 32}; },
-                               [&](cairo_t* cr, int) { emblem(cr, 0, 0); }));
+                               [&](cairo_t* cr, int) { Emblem(cr, 0, 0); }));
     const char* entries[5] = {"New game", "Continue", "Top ten", "Help", "Quit"};
     for (int lit = 0; lit < 2; ++lit)
       p.push_back(OverBackground(clean, lit ? "entries_lit" : "entries", 232, 44, 5,
@@ -435,7 +435,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     out.Packs.push_back({"m01", std::move(p)});
   }
 
-  // ---- m02: help menu ----
+  // m02: help menu
   {
     TItems p;
     const char* entries[6] = {"Controls", "Items and scoring", "Monsters", "Replay the intro", "Games page", "Back"};
@@ -447,58 +447,67 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
                                [](cairo_t* cr, int) { Title(cr, 4, 52, "HELP", 46, 0); }));
     out.Packs.push_back({"m02", std::move(p)});
   }
+}
 
-  // ---- m03-m05: help pages ----
-  auto page = [&](const std::string& title, const std::function<void(cairo_t*)>& body) {
-    TCanvas c(640, 480);
-    cairo_t* cr = c.Cr();
-    PaintCanvas(cr, clean, 0, 0, 640, 480, 0, 0);
-    Panel(cr, 16, 12, 608, 456);
-    Title(cr, 320, 56, title, 34);
-    body(cr);
-    UseFont(cr, fnLibSans, 14);
-    SetColour(cr, 0xA8A0B8);
-    Text(cr, 320, 458, "Enter or Esc - back to the help menu", 1);
-    return Whole(c, "page");
-  };
-  auto keyCap = [](cairo_t* cr, double x, double y, const std::string& k) {
-    UseFont(cr, fnLibSansBold, 14);
-    const double w = std::max(24.0, TextWidth(cr, k) + 14);
-    RoundRect(cr, x, y - 16, w, 22, 4);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, y - 16, 0, y + 6);
-    AddStop(g, 0, 0xF0ECF8);
-    AddStop(g, 1, 0xA8A4B8);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetColour(cr, kOutline);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    SetColour(cr, 0x1C1830);
-    Text(cr, x + w / 2, y, k, 1);
-    return w;
-  };
-  out.Packs.push_back({"m03", {page("Controls", [&](cairo_t* cr) {
+zv::TImageItem HelpPage(const TCanvas& clean, const std::string& title, const std::function<void(cairo_t*)>& body) {
+  TCanvas c(640, 480);
+  cairo_t* cr = c.Cr();
+  PaintCanvas(cr, clean, 0, 0, 640, 480, 0, 0);
+  Panel(cr, 16, 12, 608, 456);
+  Title(cr, 320, 56, title, 34);
+  body(cr);
+  UseFont(cr, fnLibSans, 14);
+  SetColour(cr, 0xA8A0B8);
+  Text(cr, 320, 446, "Enter or Esc - back to the help menu", 1);
+  return Whole(c, "page");
+}
+
+double KeyCap(cairo_t* cr, double x, double y, const std::string& k) {
+  UseFont(cr, fnLibSansBold, 14);
+  const double w = std::max(24.0, TextWidth(cr, k) + 14);
+  RoundRect(cr, x, y - 16, w, 22, 4);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, y - 16, 0, y + 6);
+  AddStop(g, 0, 0xF0ECF8);
+  AddStop(g, 1, 0xA8A4B8);
+  cairo_set_source(cr, g);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(g);
+  SetColour(cr, kOutline);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  SetColour(cr, 0x1C1830);
+  Text(cr, x + w / 2, y, k, 1);
+  return w;
+}
+
+// m03-m05: the help pages.
+void AddHelpPages(TScreenSet& out, const TCanvas& clean, const TItems& ilS, const TItems& ilP) {
+  out.Packs.push_back({"m03", {HelpPage(clean, "Controls", [&](cairo_t* cr) {
     Body(cr, 40, 96, "Keyboard", 19, kGoldTop, fnLibSansBold);
     struct TRow { std::vector<std::string> Keys; std::string What; };
+    // The descriptions are the ones the game lists when the player has keys of his own.
+    auto what = [](zv::TAction a) { return std::string(zv::ActionInfo(a).Label); };
     const std::vector<TRow> kb = {
-        {{"\xE2\x86\x90", "\xE2\x86\x91", "\xE2\x86\x92", "\xE2\x86\x93"}, "move (or H J K L)"},
-        {{"Space"}, "fire a volley"},
-        {{"Alt"}, "lay a bomb"},
-        {{"Ctrl"}, "hold: stop and turn on the spot"},
+        {{"\xE2\x86\x90", "\xE2\x86\x91", "\xE2\x86\x92", "\xE2\x86\x93"}, "move"},
+        {{"4", "8", "6", "2"}, "the same on the numeric pad"},
+        {{"H", "J", "K", "L"}, "move: \xE2\x86\x90 \xE2\x86\x93 \xE2\x86\x91 \xE2\x86\x92"},
+        {{"Space"}, what(zv::acFire)},
+        {{"Alt"}, what(zv::acBomb)},
+        {{"Ctrl"}, what(zv::acHold)},
         {{"Esc"}, "menu (Esc again resumes)"},
         {{"F1"}, "this help"},
-        {{"F2"}, "save, on the level summary"},
-        {{"F3"}, "continue the saved game"},
-        {{"F7"}, "sound on or off"},
+        {{"F2"}, what(zv::acSave)},
+        {{"F3"}, what(zv::acContinue)},
+        {{"F7"}, what(zv::acSound)},
         {{"F8"}, "full screen or window (Alt+Enter)"},
+        {{"F9"}, what(zv::acScale)},
     };
-    double y = 126;
+    double y = 124;
     for (const TRow& r : kb) {
       double x = 40;
-      for (const std::string& k : r.Keys) x += keyCap(cr, x, y, k) + 4;
+      for (const std::string& k : r.Keys) x += KeyCap(cr, x, y, k) + 4;
       Body(cr, std::max(x + 6, 150.0), y, r.What, 15);
-      y += 29;
+      y += 24;
     }
     Body(cr, 388, 96, "Gamepad", 19, kGoldTop, fnLibSansBold);
     const std::vector<TRow> pad = {{{"D-pad"}, "or stick: move"}, {{"A"}, "fire"},       {{"B"}, "bomb"},
@@ -506,7 +515,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
                                    {{"Y"}, "= F2 (save)"}};
     y = 126;
     for (const TRow& r : pad) {
-      const double w = keyCap(cr, 388, y, r.Keys[0]);
+      const double w = KeyCap(cr, 388, y, r.Keys[0]);
       Body(cr, 388 + w + 8, y, r.What, 15);
       y += 25;
     }
@@ -520,7 +529,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     Body(cr, 492, 422, "bomb and shot", 14);
   })}});
 
-  out.Packs.push_back({"m04", {page("Items and scoring", [&](cairo_t* cr) {
+  out.Packs.push_back({"m04", {HelpPage(clean, "Items and scoring", [&](cairo_t* cr) {
     struct TLine { int List, Item, Pattern; std::string Text; };
     const std::vector<TLine> lines = {
         {0, 3, 0, "Dot: 1 point and 1 bullet"},
@@ -558,15 +567,15 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     Body(cr, 420, 308, "counts for the level score.", 14);
   })}});
 
-  out.Packs.push_back({"m05", {page("Monsters", [&](cairo_t* cr) {
+  out.Packs.push_back({"m05", {HelpPage(clean, "Monsters", [&](cairo_t* cr) {
     struct TLine { int Item, Pattern; std::string Name, Text; };
     const std::vector<TLine> lines = {
         {19, 0, "Rust roller", "rolls the halls; anything breaks it"},
         {21, 0, "Steel roller", "shots bounce off; bomb it"},
-        {23, 0, "Gold roller", "only a touch breaks it: use a shield"},
+        {23, 0, "Gold roller", "only a touch breaks it: shield first"},
         {11, 0, "Green shooter", "fires ahead; anything breaks it"},
         {26, 0, "Violet shooter", "armoured: bombs only"},
-        {35, 0, "Gold shooter", "only a touch breaks it"},
+        {35, 0, "Gold shooter", "only a touch breaks it: shield first"},
         {16, 2, "Swarm", "bursts into shots when it is hit"},
         {14, 0, "Mine", "leaves a bomb when destroyed"},
         {38, 2, "Hidden bomb layer", "drops gold bombs, cannot be hurt"},
@@ -583,11 +592,13 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     }
     UseFont(cr, fnLibSans, 15);
     SetColour(cr, kCream);
-    Text(cr, 320, 404, "Every machine broken scores 20 points.", 1);
-    Text(cr, 320, 424, "Touching one without a shield costs a life.", 1);
+    Text(cr, 320, 398, "Every machine broken scores 20 points.", 1);
+    Text(cr, 320, 418, "A touch without a shield costs a life, even one that breaks it.", 1);
   })}});
+}
 
-  // ---- m06: summaries ----
+// m06: the level summary and game over.
+void AddSummaries(TScreenSet& out, const TCanvas& clean) {
   {
     TItems p;
     const uint32_t rowTop[5] = {0xFFF4A0, 0xFFC890, 0xC8E0FF, 0xC8FFB0, 0xFFE890};
@@ -625,8 +636,10 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
                                [&](cairo_t* cr, int k) { Hint(cr, 0, 22, hints[k]); }));
     out.Packs.push_back({"m06", std::move(p)});
   }
+}
 
-  // ---- m07: victory ----
+// m07: the victory picture.
+void AddVictory(TScreenSet& out) {
   {
     TCanvas c(640, 480);
     cairo_t* cr = c.Cr();
@@ -645,8 +658,10 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     Hint(cr, 34, 456, "Enter - go on");
     out.Packs.push_back({"m07", {Whole(c, "victory")}});
   }
+}
 
-  // ---- i00: the two titles on black ----
+// i00-i04: the two titles on black, then the story.
+void AddIntro(TScreenSet& out, const TItems& ilS, const std::vector<TItems>& themes) {
   {
     TCanvas t1(609, 69), t2(139, 49);
     cairo_rectangle(t1.Cr(), 0, 0, 609, 69);
@@ -663,8 +678,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     Text(t2.Cr(), 69.5, 31, "the maze of keys", 1);
     out.Packs.push_back({"i00", {Whole(t1, "title"), Whole(t2, "subtitle")}});
   }
-
-  // ---- i01-i04: the story ----
+  // i01-i04: the story
   {
     TCanvas c(640, 480);
     cairo_t* cr = c.Cr();
@@ -760,8 +774,10 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     Caption(cr, "Somewhere deep below waits the great exit door.", "Every keyhole is dark. Bring back the keys!");
     out.Packs.push_back({"i04", {Whole(c, "door")}});
   }
+}
 
-  // ---- the status panel and its digits (JPEG, not transparent) ----
+// The status panel and its digits (JPEG, not transparent).
+void AddPanel(TScreenSet& out) {
   constexpr uint32_t kSlot = 0x101418;  // exact in RGB565: the digits' background matches
   {
     TCanvas c(640, 32);
@@ -851,36 +867,39 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
       }
     out.DigitsRgb = ToRgb(c);
   }
+}
 
-  // ---- the two small windows: parchment under navy labels ----
-  auto parchment = [](cairo_t* cr, int w, int h) {
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
-    AddStop(g, 0, 0xF8EED4);
-    AddStop(g, 1, 0xE4D0A4);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_set_source(cr, g);
+void Parchment(cairo_t* cr, int w, int h) {
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
+  AddStop(g, 0, 0xF8EED4);
+  AddStop(g, 1, 0xE4D0A4);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  TRand rnd(9);
+  for (int k = 0; k < 300; ++k) {
+    CirclePath(cr, rnd.Range(0, w), rnd.Range(0, h), rnd.Range(0.5, 2));
+    SetColour(cr, 0xB09060, rnd.Range(0.05, 0.15));
     cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    TRand rnd(9);
-    for (int k = 0; k < 300; ++k) {
-      CirclePath(cr, rnd.Range(0, w), rnd.Range(0, h), rnd.Range(0.5, 2));
-      SetColour(cr, 0xB09060, rnd.Range(0.05, 0.15));
-      cairo_fill(cr);
-    }
-    // Wooden frame.
-    cairo_rectangle(cr, 3, 3, w - 6, h - 6);
-    SetColour(cr, 0x6A4020);
-    cairo_set_line_width(cr, 6);
-    cairo_stroke(cr);
-    cairo_rectangle(cr, 8, 8, w - 16, h - 16);
-    SetColour(cr, 0xB08A40);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-  };
+  }
+  // Wooden frame.
+  cairo_rectangle(cr, 3, 3, w - 6, h - 6);
+  SetColour(cr, 0x6A4020);
+  cairo_set_line_width(cr, 6);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, 8, 8, w - 16, h - 16);
+  SetColour(cr, 0xB08A40);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+}
+
+// The top-ten and name windows: parchment under navy labels.
+void AddWindows(TScreenSet& out) {
   {
     TCanvas c(300, 440);
     cairo_t* cr = c.Cr();
-    parchment(cr, 300, 440);
+    Parchment(cr, 300, 440);
     Title(cr, 150, 54, "TOP TEN", 34);
     for (int k = 0; k < 10; ++k) {
       const double y = 76 + 28 * k;
@@ -904,7 +923,7 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
   {
     TCanvas c(300, 200);
     cairo_t* cr = c.Cr();
-    parchment(cr, 300, 200);
+    Parchment(cr, 300, 200);
     Title(cr, 150, 42, "A NEW HIGH SCORE!", 26, 1, 260);
     UseFont(cr, fnLibSans, 15);
     SetColour(cr, 0x2A2A5A);
@@ -921,6 +940,21 @@ TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<T
     DrawHeroFace(cr, 150, 176, 11, true);
     out.NameRgb = ToRgb(c);
   }
+}
+
+}  // namespace
+
+TScreenSet MakeScreens(const TItems& ilS, const TItems& ilP, const std::vector<TItems>& themes) {
+  TScreenSet out;
+  TCanvas clean(640, 480);
+  PaintMenuBackground(clean, ilS, themes);
+  AddMenus(out, clean);
+  AddHelpPages(out, clean, ilS, ilP);
+  AddSummaries(out, clean);
+  AddVictory(out);
+  AddIntro(out, ilS, themes);
+  AddPanel(out);
+  AddWindows(out);
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/byte_order.h"
+
 namespace ag {
 
 const TWaveFormat kWaveFormats[8] = {
@@ -47,27 +49,63 @@ struct TLowPass {
   }
 };
 
-std::vector<double> Render(const TWaveFormat& f, const std::function<double(double t, double len, double rate)>& gen) {
+// Loudness of every wave: RMS of its loudest 50 ms, in dB below full scale. The tick
+// sounds three times on every rise of every bomb on the screen, so it sits lower.
+constexpr double kLoudDb = -12.0;
+constexpr double kTickLoudDb = -15.0;
+// Highest sample after mastering: 1.5 dB of headroom, so a wave never clips.
+constexpr double kPeak = 0.84;
+
+// Fades both ends to rest over 2 ms (no click when a wave starts or stops).
+void FadeEnds(std::vector<double>& s, double rate) {
+  const size_t fade = std::min<size_t>(s.size() / 4, static_cast<size_t>(rate / 500));
+  for (size_t i = 0; i < fade; ++i) {
+    const double g = static_cast<double>(i) / static_cast<double>(fade);
+    s[i] *= g;
+    s[s.size() - 1 - i] *= g;
+  }
+}
+
+// Takes out any offset (square waves of uneven duty carry one), brings the loudest
+// 50 ms to `loudDb` and keeps the peak below kPeak.
+void Master(std::vector<double>& s, double rate, double loudDb) {
+  // A DC blocker (high-pass at 20 Hz): subtracting the mean would leave the offset
+  // standing where the sound has died away.
+  const double pole = 1 - 2 * M_PI * 20 / rate;
+  double lastIn = 0, lastOut = 0;
+  for (double& v : s) {
+    const double out = v - lastIn + pole * lastOut;
+    lastIn = v;
+    v = lastOut = out;
+  }
+  FadeEnds(s, rate);
+  const size_t win = std::min(s.size(), static_cast<size_t>(rate * 0.05));
+  double loudest = 0, energy = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    energy += s[i] * s[i];
+    if (i >= win) energy -= s[i - win] * s[i - win];
+    if (i + 1 >= win) loudest = std::max(loudest, std::sqrt(std::max(0.0, energy) / static_cast<double>(win)));
+  }
+  double peak = 0;
+  for (double v : s) peak = std::max(peak, std::abs(v));
+  if (loudest <= 0 || peak <= 0) return;
+  const double gain = std::min(std::pow(10.0, loudDb / 20) / loudest, kPeak / peak);
+  for (double& v : s) v *= gain;
+}
+
+std::vector<double> Render(const TWaveFormat& f, const std::function<double(double t, double len, double rate)>& gen,
+                           double loudDb = kLoudDb) {
   const uint32_t frames = f.DataBytes / (f.Channels * f.Bits / 8);
   std::vector<double> s(frames);
   const double len = static_cast<double>(frames) / f.Rate;
   for (uint32_t i = 0; i < frames; ++i) s[i] = gen(static_cast<double>(i) / f.Rate, len, f.Rate);
-  // Short fade at both ends: no clicks.
-  const uint32_t fade = std::min<uint32_t>(frames / 4, static_cast<uint32_t>(f.Rate / 500));
-  for (uint32_t i = 0; i < fade; ++i) {
-    s[i] *= static_cast<double>(i) / fade;
-    s[frames - 1 - i] *= static_cast<double>(i) / fade;
-  }
+  FadeEnds(s, f.Rate);
+  Master(s, f.Rate, loudDb);
   return s;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void Put16(std::vector<uint8_t>& out, uint32_t v) { zv::PutLe(out, static_cast<uint16_t>(v)); }
+void Put32(std::vector<uint8_t>& out, uint32_t v) { zv::PutLe(out, v); }
 
 // Byte by byte: GCC 12 flags range inserts into a growing vector with a false
 // -Wstringop-overflow.
@@ -188,7 +226,7 @@ std::vector<std::vector<uint8_t>> MakeWaves() {
       const double click = (t < 0.012) ? (0.7 * noise.Next() + 0.5 * Square(ph, 0.5)) * (1 - t / 0.012) : 0;
       const double knock = std::sin(2 * M_PI * 420 * t) * std::exp(-t * 38) * 0.5;
       return lp.Run(click + knock, 6000, rate) * 1.2;
-    })));
+    }, kTickLoudDb)));
   }
   // 7: the hero dying: a long falling wail with vibrato.
   {

@@ -1,6 +1,10 @@
 #include "tools/levelgen/archetypes.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "game/level_writer.h"
+#include "game/monster_kinds.h"
 
 namespace zv::levelgen {
 
@@ -9,9 +13,27 @@ namespace {
 // half (0 Spin, 1 Chase, 2 ChaseTimed); shooting modes (1 by chance, 2 at a fixed rate).
 constexpr uint8_t kSpin = 0, kRoam = 1, kTimed = 2, kChase = 1;
 constexpr uint8_t kByChance = 1, kRhythm = 2;
+
+// The monster class whose behaviour blocks an archetype fills.
+TMonsterClass ArchetypeClass(TArchetype kind) {
+  switch (kind) {
+    case TArchetype::Drifter: case TArchetype::Hunter: case TArchetype::Guard: return mkRoller;
+    case TArchetype::Gunner: case TArchetype::Sentry: return mkShooter;
+    case TArchetype::Swarm: return mkCluster;
+    case TArchetype::Mine: return mkMine;
+    case TArchetype::BombLayer: return mkBombLayer;
+    case TArchetype::Turret: break;
+  }
+  return mkTurret;
+}
 }  // namespace
 
 TMonsterRec MakeArchetype(TArchetype kind, int32_t code, int32_t row, int32_t col, const TTuning& t) {
+  // A plan that pairs an archetype with a code of another class would ship monsters
+  // whose blocks mean something else: refuse it while the levels are built.
+  if (!IsMonsterCode(code) || MonsterKind(code).Class != ArchetypeClass(kind))
+    throw std::invalid_argument(std::string("a ") + ArchetypeName(kind) + " cannot be made as class code " +
+                                std::to_string(code));
   switch (kind) {
     case TArchetype::Drifter:
       return MakeMonster(code, row, col, MakeBehaviour({.Mode = kRoam, .Param = 25, .Arg1 = t.Speed}));

@@ -11,6 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "game/monster_kinds.h"
+#include "game/playfield.h"
+
 namespace zv::leveltool {
 
 namespace {
@@ -27,11 +30,6 @@ bool Passable(uint8_t wall) { return wall != wkSolid && wall != wkBreakable; }
 
 std::string At(int32_t r, int32_t c) { return "(row " + std::to_string(r) + ", col " + std::to_string(c) + ")"; }
 
-const char* kClassNames[kMonsterCodes] = {"roller",     "shooter", "cluster", "armoured roller", "mine",
-                                          "bomb layer", "turret",  "crystal roller", "armoured shooter",
-                                          "crystal shooter"};
-bool Walks(int32_t code) { return code != 5 && code != 6; }
-bool Shoots(int32_t code) { return code == 1 || code == 8 || code == 9; }
 
 // Collects cells with the same fault into one line.
 class TTally {
@@ -159,10 +157,11 @@ void CheckMonsters(const TLevelFile& level, int32_t entranceRow, int32_t entranc
   for (size_t i = 0; i < level.Monsters.size(); ++i) {
     const TMonsterRec& m = level.Monsters[i];
     const std::string who = "monster " + std::to_string(i) + " (code " + std::to_string(m.Code) + ")";
-    if (m.Code < 0 || m.Code >= kMonsterCodes) {
+    if (!IsMonsterCode(m.Code)) {
       faults.push_back(who + " has an unknown class code");
       continue;
     }
+    const TMonsterKind& kind = MonsterKind(m.Code);
     if (!Inside(m.Row, m.Col)) {
       faults.push_back(who + " has its home " + At(m.Row, m.Col) + " outside the grid");
       continue;
@@ -170,7 +169,7 @@ void CheckMonsters(const TLevelFile& level, int32_t entranceRow, int32_t entranc
     if (IsBorder(m.Row, m.Col)) faults.push_back(who + " has its home on the outer border " + At(m.Row, m.Col));
     const uint8_t wall = level.Cells[static_cast<size_t>(Index(m.Row, m.Col))].Wall;
     if (!Passable(wall)) faults.push_back(who + " has its home inside a wall " + At(m.Row, m.Col));
-    if (Walks(m.Code)) {
+    if (!kind.Hidden) {
       if (!divides48(m.Move.FarArg1))
         faults.push_back(who + " walks at speed " + std::to_string(m.Move.FarArg1) + ", which does not divide 48");
       if (m.Move.Radius > 0 && !divides48(m.Move.NearArg1))
@@ -180,23 +179,23 @@ void CheckMonsters(const TLevelFile& level, int32_t entranceRow, int32_t entranc
       if (std::max(std::abs(m.Row - entranceRow), std::abs(m.Col - entranceCol)) <= 3)
         faults.push_back(who + " waits within 3 cells of the entrance");
     }
-    if (Shoots(m.Code)) {
+    if (kind.Shoots) {
       auto badPower = [](uint8_t mode, uint8_t power) { return (mode == 1 || mode == 2) && (power < 1 || power > 4); };
       if (badPower(m.Shot.FarMode, m.Shot.FarArg1) || (m.Shot.Radius > 0 && badPower(m.Shot.NearMode, m.Shot.NearArg1)))
         faults.push_back(who + " fires shots of a power outside 1-4");
     }
-    if (m.Code == 2 && m.Shot.NearArg1 > kMaxClusterParts)
+    if (kind.Class == mkCluster && m.Shot.NearArg1 > kMaxClusterParts)
       faults.push_back(who + " is a cluster of " + std::to_string(m.Shot.NearArg1) + " parts (at most 16)");
-    if (m.Code == 4 && (m.Trap.NearArg2 < 1 || m.Trap.NearArg2 > 127))
+    if (kind.Class == mkMine && (m.Trap.NearArg2 < 1 || m.Trap.NearArg2 > 127))
       faults.push_back(who + " is a mine with fuse " + std::to_string(m.Trap.NearArg2) + " (1-127)");
-    if (m.Code == 5) {
+    if (kind.Class == mkBombLayer) {
       if (m.Trap.FarParam <= 0) faults.push_back(who + " lays a bomb in every frame (period " + std::to_string(m.Trap.FarParam) + ")");
       if (m.Trap.FarArg2 < 1 || m.Trap.FarArg2 > 127)
         faults.push_back(who + " lays bombs with fuse " + std::to_string(m.Trap.FarArg2) + " (1-127)");
       if (m.Trap.FarArg1 < 1 || m.Trap.FarArg1 > 13)
         faults.push_back(who + " lays bombs of power " + std::to_string(m.Trap.FarArg1) + " (1-13)");
     }
-    if (m.Code == 6) {
+    if (kind.Class == mkTurret) {
       if (m.Shot.FarParam <= 0) faults.push_back(who + " fires in every frame (period " + std::to_string(m.Shot.FarParam) + ")");
       if (m.Shot.FarArg1 < 1 || m.Shot.FarArg1 > 4) faults.push_back(who + " fires shots of a power outside 1-4");
     }
@@ -206,8 +205,7 @@ void CheckMonsters(const TLevelFile& level, int32_t entranceRow, int32_t entranc
 }  // namespace
 
 int32_t ScreenOf(int32_t row, int32_t col) {
-  const int32_t sr = std::clamp(row / kScreenRows, 0, 9), sc = std::clamp(col / kScreenCols, 0, 9);
-  return sr * 10 + sc;
+  return ScreenOfCell(row, col);
 }
 
 int32_t LevelNumberFromName(const std::string& path) {
@@ -336,7 +334,7 @@ std::string LevelInfo(const TLevelFile& level) {
     std::string text;
     for (const auto& [code, n] : ms) {
       if (!text.empty()) text += ", ";
-      const std::string name = code >= 0 && code < kMonsterCodes ? kClassNames[code] : "unknown";
+      const std::string name = IsMonsterCode(code) ? MonsterKind(code).Name : "unknown";
       text += std::to_string(n) + " " + name + " (" + std::to_string(code) + ")";
     }
     return text.empty() ? std::string("none") : text;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "assets/catalogue.h"
+#include "game/monster_kinds.h"
 #include "tools/leveltool/level_check.h"
 
 namespace zv::leveltool {
@@ -163,8 +164,8 @@ TMapImage RenderLevelMap(const TLevelFile& level, const std::vector<TImageItem>&
       if (cell.Item == itGate) canvas.Disc(c * s + s / 2, r * s + s / 2, s, {}, cell.ItemVar ? TRgba{255, 255, 255, 255} : TRgba{60, 160, 255, 255}, true);
     }
   for (const TMonsterRec& m : level.Monsters) {
-    if (m.Code < 0 || m.Code >= kMonsterCodes || m.Row < 0 || m.Row >= kLevelRows || m.Col < 0 || m.Col >= kLevelCols) continue;
-    const bool hidden = m.Code == 5 || m.Code == 6;
+    if (!IsMonsterCode(m.Code) || m.Row < 0 || m.Row >= kLevelRows || m.Col < 0 || m.Col >= kLevelCols) continue;
+    const bool hidden = MonsterKind(m.Code).Hidden;
     canvas.Disc(m.Col * s + s / 2, m.Row * s + s / 2, std::max(2, s * 3 / 8), kMonsterColour[static_cast<size_t>(m.Code)],
                 hidden ? kMonsterColour[static_cast<size_t>(m.Code)] : TRgba{20, 16, 24, 255}, hidden);
   }

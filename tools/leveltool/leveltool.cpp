@@ -22,7 +22,6 @@ namespace {
 
 using namespace zv;
 
-constexpr size_t kMaxLevelFile = 64u << 20;
 
 int Usage() {
   std::fprintf(stderr,
@@ -38,7 +37,7 @@ int Usage() {
   return 2;
 }
 
-TLevelFile Load(const std::string& path) { return ParseLevelFile(ReadWholeFile(path, kMaxLevelFile), path); }
+TLevelFile Load(const std::string& path) { return ParseLevelFile(ReadWholeFile(path, kMaxLevelFileBytes), path); }
 
 std::string LevelPath(const std::string& dir, int32_t n) {
   char name[32];

@@ -10,11 +10,13 @@
 
 #include "sim/memory.h"
 #include "sim/options.h"
+#include "sim/planner.h"
 #include "sim/players.h"
 #include "sim/replay.h"
 #include "game/game.h"
 #include "game/bombs.h"
 #include "game/gun.h"
+#include "game/hero.h"
 #include "game/level.h"
 #include "game/monsters.h"
 #include "platform/charset.h"
@@ -140,9 +142,74 @@ int RunMade(const zv::sim::TCommandLine& cl) {
   return fault ? kExitSoakFault : 0;
 }
 
+// What most likely killed the hero standing in (row, col), judged from the state of
+// the frame before he started dying: a blast about to strike, a monster's shot close
+// by, or else a touch.
+const char* DeathCause(const zv::TGame& g, int32_t row, int32_t col, int32_t x, int32_t y) {
+  for (int i = 0; i < std::min<int>(g.Bomb->Count, zv::TBomb::kSlots); ++i) {
+    const zv::TBombRec& b = g.Bomb->Items[static_cast<size_t>(i)];
+    if (!b.Exploding) continue;
+    if (b.Row == row && b.Col == col) return "blast";
+    static constexpr int32_t kDRow[4] = {-1, 0, 1, 0}, kDCol[4] = {0, 1, 0, -1};
+    for (int d = 0; d < 4; ++d)
+      for (int32_t k = 1; k <= b.Power; ++k) {
+        const int32_t r = b.Row + kDRow[d] * k, c = b.Col + kDCol[d] * k;
+        if (g.Level->CellAt(r, c).Wall != zv::wkNone) break;
+        if (r == row && c == col) return "blast";
+      }
+  }
+  for (int i = 0; i < std::min<int>(g.Gun->Count, zv::TGun::kSlots); ++i) {
+    const zv::TShotRec& s = g.Gun->Items[static_cast<size_t>(i)];
+    const int32_t dx = s.X - (x + 24), dy = s.Y - (y + 24);
+    if (s.Hostile && !s.Ending && dx * dx + dy * dy < 60 * 60) return "shot";
+  }
+  return "contact";
+}
+
+// One game of the level with the level-tuning player, from a new game to the level
+// done, the game over or the last frame; one JSON line for the measuring script.
+int RunTune(const zv::sim::TCommandLine& cl) {
+  using namespace zv::sim;
+  TSimOptions options;
+  options.DataDir = cl.DataDir;
+  options.HomeDir = cl.HomeDir;
+  options.PlayLevel = cl.PlayLevel;
+  options.NoSoundDevice = cl.NoSoundDevice;
+  TPlanner planner(cl.TuneSeed);
+  TReplayRecorder recorder(options, planner, cl.Frames);
+  const zv::TGame& g = recorder.Sim().Game();
+  std::ostringstream deaths;
+  int32_t deathCount = 0;
+  bool done = false;
+  int64_t f = 0;
+  for (; f < cl.Frames; ++f) {
+    const zv::TPlayerM& hero = *g.Hero;
+    const bool wasAlive = hero.State != zv::psDying && hero.State != zv::psDead;
+    const int32_t row = (hero.Y + 24) / zv::kCellSize, col = (hero.X + 24) / zv::kCellSize;
+    const char* cause = wasAlive ? DeathCause(g, row, col, hero.X, hero.Y) : "";
+    recorder.RunFrame();
+    if (wasAlive && hero.State == zv::psDying) {
+      deaths << (deathCount++ ? "," : "") << "{\"frame\":" << f << ",\"screen\":" << (row / zv::kScreenRows) * 10 + col / zv::kScreenCols
+             << ",\"row\":" << row << ",\"col\":" << col << ",\"cause\":\"" << cause << "\"}";
+    }
+    if (g.LevelDone) done = true;
+    if (recorder.Sim().Main().Mode != 2) {
+      ++f;
+      break;
+    }
+  }
+  if (!cl.RecordFile.empty()) WriteTextFile(cl.RecordFile, WriteReplay(recorder.Finish()));
+  std::cout << "{\"level\":" << cl.PlayLevel << ",\"seed\":" << cl.TuneSeed << ",\"done\":" << (done ? "true" : "false")
+            << ",\"frames\":" << f << ",\"livesLost\":" << deathCount << ",\"keysLeft\":" << int{g.KeysLeft}
+            << ",\"dots\":" << g.Dots << ",\"kills\":" << g.Kills() << ",\"at\":[" << (g.Hero->Y + 24) / zv::kCellSize << ","
+            << (g.Hero->X + 24) / zv::kCellSize << "]" << ",\"deaths\":[" << deaths.str() << "]}\n";
+  return 0;
+}
+
 int Run(const zv::sim::TCommandLine& cl) {
   using namespace zv::sim;
   if (!cl.VerifyFile.empty()) return Verify(cl);
+  if (cl.HasTune) return RunTune(cl);
   if (!cl.RecordFile.empty() || cl.HasBot || cl.HasSoak) return RunMade(cl);
   TSimOptions options;
   options.DataDir = cl.DataDir;

@@ -83,6 +83,14 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& args, const 
         return r;
       }
       (opt == "--record" ? c.RecordFile : c.VerifyFile) = value;
+    } else if (opt == "--tune") {
+      if (!needValue()) return r;
+      if (!ParseInt(value, 0, INT64_MAX, n)) {
+        r.Error = opt + " needs a seed from 0, not '" + value + "'";
+        return r;
+      }
+      c.HasTune = true;
+      c.TuneSeed = static_cast<uint64_t>(n);
     } else if (opt == "--bot" || opt == "--soak") {
       if (!needValue()) return r;
       if (!ParseInt(value, 0, INT64_MAX, n)) {
@@ -140,12 +148,22 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& args, const 
       return r;
     }
   }
-  const bool recording = !c.RecordFile.empty() || c.HasBot || c.HasSoak;
+  const bool recording = !c.RecordFile.empty() || c.HasBot || c.HasSoak || c.HasTune;
   if (!c.VerifyFile.empty() && (recording || !c.InputFile.empty() || c.PlayLevel != 0)) {
-    r.Error = "--verify runs the replay's own level and input: it takes no --record, --bot, --soak, --input or --play";
+    r.Error = "--verify runs the replay's own level and input: it takes no --record, --bot, --soak, --tune, --input or --play";
     return r;
   }
-  if (recording) {
+  if (c.HasTune) {
+    if (c.HasBot || c.HasSoak) {
+      r.Error = "--tune makes its own input: it takes no --bot or --soak";
+      return r;
+    }
+    if (c.PlayLevel == 0 || !c.InputFile.empty()) {
+      r.Error = "--tune needs --play LEVEL, and no --input";
+      return r;
+    }
+    if (!framesGiven) c.Frames = kTuneFrames;
+  } else if (recording) {
     if (c.HasBot && c.HasSoak) {
       r.Error = "--bot and --soak are two sources of input: give one";
       return r;
@@ -221,7 +239,12 @@ Options (each also as --option=VALUE):
                      of 2 or 3 now and then; the run checks that the memory in use
                      does not grow after a warm-up (exit status 4 if it does) and
                      that the game reports no error. Needs --play and --frames.
-  --record FILE      write the run (--bot, by default seed 1, or --soak) as a replay:
+  --tune SEED        the level-tuning player (seeded with SEED) plays one game of
+                     the level from a new game (5 lives) until the level is done,
+                     the game is over or --frames (default 36000, 20 minutes) run
+                     out, and prints one JSON line: done, frames, lives lost, and
+                     each death's screen, cell and cause. Needs --play.
+  --record FILE      write the run (--bot, by default seed 1, --soak or --tune) as a replay:
                      the input and lag of every frame and a state digest every 32
                      frames and after the last (format in docs/formats.md)
   --verify FILE      run a replay and compare every checkpoint; reports the first
@@ -253,8 +276,8 @@ Example:
   60-62   Up+Ctrl
 
 State JSON: the system's own names, enumerations as numbers: Frames, Closed, Active,
-Mode, MenuState, Page, Counter, KeyDelay, CanResume, PlayerName, LevelNo, Lives, Dots,
-Spent, StartCol, StartRow, ExitCol, ExitRow, KeysLeft, LevelDone, KillBase, Kills,
+Mode, MenuState, Page, Counter, KeyDelay, CanResume, PlayerName, Note (the note on
+screen, empty when none), LevelNo, Lives, Dots, Spent, StartCol, StartRow, ExitCol, ExitRow, KeysLeft, LevelDone, KillBase, Kills,
 TotalEaten, TotalSpent, TotalKills, LevelScore, FinalScore, SoundOn, RandSeed, View
 {Left,Top,Right,Bottom}, Hero {the actor and hero fields, Home {X,Y}, ShieldLife},
 Monsters [{Code, Class, actor fields, Move, Shot, Trap, Parts for clusters}], Bombs

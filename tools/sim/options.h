@@ -6,6 +6,9 @@
 
 namespace zv::sim {
 
+// Frames a --tune game may last when --frames is not given: 20 minutes of play.
+constexpr int64_t kTuneFrames = 36000;
+
 struct TFrameFile {
   int64_t Frame = 0;
   std::string Path;
@@ -36,6 +39,8 @@ struct TCommandLine {
   bool HasSoak = false;    // --soak SEED: random input, with a memory check
   uint64_t SoakSeed = 0;
   std::string ResultServer;  // --result-server: base address of the result server
+  bool HasTune = false;    // --tune SEED: the level-tuning player plays one game of the level
+  uint64_t TuneSeed = 0;
   bool HasScramble = false;
   std::string ScrambleText;
   bool Help = false;

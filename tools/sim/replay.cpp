@@ -17,48 +17,23 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "sim/simulator.h"
 
 namespace zv::sim {
 
 namespace {
 
-constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 constexpr std::string_view kMagic = "zelvorn-replay";
-// A replay holds one level's run: a level file can't be larger than this.
-constexpr size_t kMaxLevelFileBytes = 64u << 20;
 
 // Fields go in little-endian at their stored width, so a digest does not depend on
 // the host's layout or padding.
-class THasher {
- public:
-  template <class T>
-  THasher& Put(T v) {
-    if constexpr (std::is_enum_v<T>) {
-      return Put(static_cast<std::underlying_type_t<T>>(v));
-    } else if constexpr (std::is_same_v<T, bool>) {
-      return Put(static_cast<uint8_t>(v ? 1 : 0));
-    } else {
-      static_assert(std::is_integral_v<T>);
-      auto u = static_cast<std::make_unsigned_t<T>>(v);
-      for (size_t i = 0; i < sizeof(T); ++i) {
-        H ^= static_cast<uint8_t>(u & 0xFFu);
-        H *= kFnvPrime;
-        if constexpr (sizeof(T) > 1) u = static_cast<decltype(u)>(u >> 8);
-      }
-      return *this;
-    }
-  }
-  THasher& Bytes(const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) {
-      H ^= p[i];
-      H *= kFnvPrime;
-    }
-    return *this;
-  }
-  uint64_t H = kFnvBasis;
-};
+using THasher = TFnv1a64;
+
+// Every field of a record in its listed order, reserved ones included.
+template <class T>
+void PutRecord(THasher& h, const T& record) {
+  VisitFields(record, [&h](const char*, auto value, TFieldUse) { h.Put(value); });
+}
 
 void PutActor(THasher& h, const TPlayer& a) {
   h.Put(a.Home.X).Put(a.Home.Y).Put(a.X).Put(a.Y).Put(a.Fade).Put(a.Sprite).Put(a.Visible);
@@ -66,10 +41,6 @@ void PutActor(THasher& h, const TPlayer& a) {
   h.Put(static_cast<uint8_t>(a.Shield != nullptr)).Put(a.Shield ? a.Shield->Life : int16_t{0});
 }
 
-void PutBehaviour(THasher& h, const TBehaviour& b) {
-  static_assert(sizeof(TBehaviour) == 20);  // packed: its bytes are its fields
-  h.Bytes(&b, sizeof b);
-}
 
 std::string Hex(uint64_t v, int digits) {
   char buf[20];
@@ -133,14 +104,6 @@ uint8_t ReplayKeyVk(int bit) {
   return kVk[bit];
 }
 
-uint64_t Fnv1a64(std::span<const uint8_t> bytes, uint64_t h) {
-  for (uint8_t b : bytes) {
-    h ^= b;
-    h *= kFnvPrime;
-  }
-  return h;
-}
-
 const char* StatePartName(int part) {
   static constexpr const char* kNames[spCount] = {"grid", "game", "hero", "monsters", "bombs", "shots"};
   return part >= 0 && part < spCount ? kNames[part] : "?";
@@ -150,10 +113,7 @@ TStateDigest DigestState(const TfmZVMain& m) {
   const TGame& g = *m.Game;
   std::array<THasher, spCount> parts;
 
-  if (g.Level) {
-    static_assert(sizeof(TCell) == 12);  // packed, little-endian on every target we build
-    parts[spGrid].Bytes(g.Level->Cells.data(), sizeof(TCell) * g.Level->Cells.size());
-  }
+  if (g.Level) parts[spGrid].H = GridHash(*g.Level);
 
   THasher& game = parts[spGame];
   game.Put(m.Mode).Put(m.Menu ? static_cast<uint8_t>(m.Menu->MenuState) : uint8_t{0xFF});
@@ -178,15 +138,14 @@ TStateDigest DigestState(const TfmZVMain& m) {
     for (const auto& mon : g.Bad->List) {
       h.Put(mon->Code);
       PutActor(h, *mon);
-      PutBehaviour(h, mon->Move);
-      PutBehaviour(h, mon->Shot);
-      PutBehaviour(h, mon->Trap);
+      PutRecord(h, mon->Move);
+      PutRecord(h, mon->Shot);
+      PutRecord(h, mon->Trap);
       if (const auto* cluster = dynamic_cast<const TPlayerB2*>(mon.get())) {
         const int32_t n = std::clamp<int32_t>(cluster->PartCount(), 0, kMaxClusterParts);
         h.Put(n);
         for (int32_t i = 0; i < n; ++i) {
-          const TClusterPart& p = cluster->Parts[static_cast<size_t>(i)];
-          h.Put(p.OffX).Put(p.OffY).Put(p.VelX).Put(p.VelY).Put(p.Life).Put(p.Frame).Put(p.Picture).Put(p.Step);
+          PutRecord(h, cluster->Parts[static_cast<size_t>(i)]);
         }
       }
     }
@@ -196,8 +155,7 @@ TStateDigest DigestState(const TfmZVMain& m) {
     THasher& h = parts[spBombs];
     h.Put(g.Bomb->Count);
     for (int i = 0; i < std::min<int>(g.Bomb->Count, TBomb::kSlots); ++i) {
-      const TBombRec& b = g.Bomb->Items[static_cast<size_t>(i)];
-      h.Put(b.Row).Put(b.Col).Put(b.Fuse).Put(b.Frame).Put(b.Picture).Put(b.Step).Put(b.Power).Put(b.Exploding);
+      PutRecord(h, g.Bomb->Items[static_cast<size_t>(i)]);
     }
   }
 
@@ -205,9 +163,7 @@ TStateDigest DigestState(const TfmZVMain& m) {
     THasher& h = parts[spShots];
     h.Put(g.Gun->Count);
     for (int i = 0; i < std::min<int>(g.Gun->Count, TGun::kSlots); ++i) {
-      const TShotRec& s = g.Gun->Items[static_cast<size_t>(i)];
-      h.Put(s.X).Put(s.Y).Put(s.DX).Put(s.DY).Put(s.Life).Put(s.Frame).Put(s.Picture).Put(s.Step);
-      h.Put(s.Ending).Put(s.Hostile);
+      PutRecord(h, g.Gun->Items[static_cast<size_t>(i)]);
     }
   }
 

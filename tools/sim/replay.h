@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fnv.h"
 #include "sim/simulator.h"
 
 namespace zv::sim {
@@ -37,8 +38,6 @@ constexpr int32_t kReplayVersion = 1;
 constexpr int64_t kCheckInterval = 32;
 constexpr int64_t kMaxReplayFrames = 10'000'000;
 
-// FNV-1a 64.
-uint64_t Fnv1a64(std::span<const uint8_t> bytes, uint64_t h = 0xcbf29ce484222325ull);
 
 // The parts of the state a digest covers, in the order they are hashed.
 enum TStatePart : int { spGrid, spGame, spHero, spMonsters, spBombs, spShots, spCount };

@@ -16,6 +16,7 @@
 #include "menu/score.h"
 #include "platform/charset.h"
 #include "platform/errors.h"
+#include "platform/fnv.h"
 #include "platform/png_writer.h"
 #include "windows/name_entry.h"
 #include "windows/top10.h"
@@ -30,12 +31,17 @@ std::string WithSlash(std::string dir) {
   return dir;
 }
 
+// The state fields of a record, in its listed order (reserved bytes are no state).
+template <class T>
+void WriteRecordFields(TJsonWriter& w, const T& record) {
+  VisitFields(record, [&w](const char* name, auto value, TFieldUse use) {
+    if (use == TFieldUse::State) w.Field(name, value);
+  });
+}
+
 void WriteBehaviour(TJsonWriter& w, std::string_view name, const TBehaviour& b) {
   w.Key(name).BeginObject();
-  w.Field("Near", b.Near).Field("FarMode", b.FarMode).Field("FarParam", b.FarParam).Field("FarCount", b.FarCount);
-  w.Field("FarArg1", b.FarArg1).Field("FarArg2", b.FarArg2).Field("Radius", b.Radius);
-  w.Field("NearMode", b.NearMode).Field("NearParam", b.NearParam).Field("NearCount", b.NearCount);
-  w.Field("NearArg1", b.NearArg1).Field("NearArg2", b.NearArg2);
+  WriteRecordFields(w, b);
   w.EndObject();
 }
 
@@ -70,21 +76,9 @@ void TJsonDrawLog::LogAlpha(std::string_view list, int item, int pattern, const 
 void TJsonDrawLog::LogClear() { Lines += "{\"op\":\"clear\"}\n"; }
 
 uint64_t GridHash(const TLevel& level) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  const auto add = [&h](uint8_t b) {
-    h ^= b;
-    h *= 0x100000001b3ull;
-  };
-  const auto add16 = [&add](uint16_t v) {
-    add(static_cast<uint8_t>(v & 0xFF));
-    add(static_cast<uint8_t>(v >> 8));
-  };
-  for (const TCell& c : level.Cells) {
-    add(c.Ground), add(c.GroundVar), add16(c.GroundTick);
-    add(c.Item), add(c.ItemVar), add16(c.ItemTick);
-    add(c.Wall), add(c.WallVar), add16(c.WallTick);
-  }
-  return h;
+  TFnv1a64 h;
+  for (const TCell& c : level.Cells) VisitFields(c, [&h](const char*, auto value, TFieldUse) { h.Put(value); });
+  return h.H;
 }
 
 TSimulator::TSimulator(const TSimOptions& options) : Options(options) {
@@ -224,7 +218,7 @@ std::string TSimulator::StateJson() const {
     w.Field("MenuState", m.Menu->MenuState).Field("Page", m.Menu->Page).Field("Counter", m.Menu->Counter);
     w.Field("KeyDelay", m.Menu->KeyDelay).Field("CanResume", m.Menu->CanResume);
   }
-  w.Field("PlayerName", m.PlayerName);
+  w.Field("PlayerName", m.PlayerName).Field("Note", m.Note());
   w.Field("LevelNo", g.LevelNo).Field("Lives", g.Lives).Field("Dots", g.Dots).Field("Spent", g.Spent);
   w.Field("StartCol", g.StartCol).Field("StartRow", g.StartRow).Field("ExitCol", g.ExitCol).Field("ExitRow", g.ExitRow);
   w.Field("KeysLeft", g.KeysLeft).Field("LevelDone", g.LevelDone).Field("KillBase", g.KillBase);
@@ -261,9 +255,8 @@ std::string TSimulator::StateJson() const {
         w.Key("Parts").BeginArray();
         const int32_t n = std::clamp<int32_t>(cluster->PartCount(), 0, kMaxClusterParts);
         for (int32_t i = 0; i < n; ++i) {
-          const TClusterPart& p = cluster->Parts[static_cast<size_t>(i)];
-          w.BeginObject().Field("OffX", p.OffX).Field("OffY", p.OffY).Field("VelX", p.VelX).Field("VelY", p.VelY);
-          w.Field("Life", p.Life).Field("Frame", p.Frame).Field("Picture", p.Picture).Field("Step", p.Step);
+          w.BeginObject();
+          WriteRecordFields(w, cluster->Parts[static_cast<size_t>(i)]);
           w.EndObject();
         }
         w.EndArray();
@@ -275,9 +268,8 @@ std::string TSimulator::StateJson() const {
   w.Key("Bombs").BeginArray();
   if (g.Bomb)
     for (int i = 0; i < std::min<int>(g.Bomb->Count, TBomb::kSlots); ++i) {
-      const TBombRec& b = g.Bomb->Items[static_cast<size_t>(i)];
-      w.BeginObject().Field("Row", b.Row).Field("Col", b.Col).Field("Fuse", b.Fuse).Field("Frame", b.Frame);
-      w.Field("Picture", b.Picture).Field("Step", b.Step).Field("Power", b.Power).Field("Exploding", b.Exploding);
+      w.BeginObject();
+      WriteRecordFields(w, g.Bomb->Items[static_cast<size_t>(i)]);
       w.EndObject();
     }
   w.EndArray();
@@ -285,10 +277,9 @@ std::string TSimulator::StateJson() const {
   w.Key("Shots").BeginArray();
   if (g.Gun)
     for (int i = 0; i < std::min<int>(g.Gun->Count, TGun::kSlots); ++i) {
-      const TShotRec& s = g.Gun->Items[static_cast<size_t>(i)];
-      w.BeginObject().Field("X", s.X).Field("Y", s.Y).Field("DX", s.DX).Field("DY", s.DY).Field("Life", s.Life);
-      w.Field("Frame", s.Frame).Field("Picture", s.Picture).Field("Step", s.Step).Field("Ending", s.Ending);
-      w.Field("Hostile", s.Hostile).EndObject();
+      w.BeginObject();
+      WriteRecordFields(w, g.Gun->Items[static_cast<size_t>(i)]);
+      w.EndObject();
     }
   w.EndArray();
 
@@ -313,9 +304,7 @@ std::string TSimulator::StateJson() const {
     for (const TCellRef& ref : Options.Cells) {
       const TCell& c = g.Level->CellAt(ref.Row, ref.Col);
       w.BeginObject().Field("Row", ref.Row).Field("Col", ref.Col);
-      w.Field("Ground", c.Ground).Field("GroundVar", c.GroundVar).Field("GroundTick", c.GroundTick);
-      w.Field("Item", c.Item).Field("ItemVar", c.ItemVar).Field("ItemTick", c.ItemTick);
-      w.Field("Wall", c.Wall).Field("WallVar", c.WallVar).Field("WallTick", c.WallTick);
+      WriteRecordFields(w, c);
       w.EndObject();
     }
   w.EndArray();

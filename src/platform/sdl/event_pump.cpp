@@ -13,7 +13,15 @@ bool Dir(const TPadDirections& d, int i) { return i == 0 ? d.Up : i == 1 ? d.Dow
 }  // namespace
 
 TEventPump::TEventPump(TInput& input, TEventTarget& target) : Input(input), Target(target) {
-  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) VkOf[static_cast<size_t>(s)] = VirtualKeyFromScancode(s);
+  SetBindings(TBindings::Defaults());
+}
+
+void TEventPump::SetBindings(const TBindings& bindings) {
+  ReleaseAll();  // a key held now may mean something else after
+  const TKeyTable t = ResolveBindings(bindings);
+  VkOf = t.VkOfScancode;
+  VkOfButton = t.VkOfButton;
+  for (size_t d = 0; d < 4; ++d) Input.SetStateKeys(static_cast<TInputState>(isUp + d), t.MoveKeys[d]);
 }
 
 TEventPump::~TEventPump() {
@@ -102,7 +110,8 @@ void TEventPump::KeyChanged(int scancode, bool down, bool repeat) {
     }
     Swallowed[s] = false;
   }
-  if (down && vk == vkReturn && !ScanDown[s] && (ScanDown[SDL_SCANCODE_LALT] || ScanDown[SDL_SCANCODE_RALT])) {
+  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  if (down && enter && !ScanDown[s] && (ScanDown[SDL_SCANCODE_LALT] || ScanDown[SDL_SCANCODE_RALT])) {
     // Alt+Enter is the display switch of desktop games. Its Enter never reaches the key
     // table or the window (no menu choice, no name confirmed), and its Alt is let go
     // in the key table until pressed again, so holding it lays no further bombs.
@@ -110,7 +119,9 @@ void TEventPump::KeyChanged(int scancode, bool down, bool repeat) {
       Swallowed[k] = k == s || ScanDown[k];
       ScanDown[k] = false;
     }
-    Refresh(vkMenu);
+    // Whatever the player's keys make of Alt, it is let go.
+    Refresh(VkOf[SDL_SCANCODE_LALT]);
+    Refresh(VkOf[SDL_SCANCODE_RALT]);
     Target.KeyDown(vkF8);
     return;
   }
@@ -127,7 +138,7 @@ void TEventPump::PadButtonChanged(int button, bool down) {
     ReadPad();
     return;
   }
-  const uint8_t vk = VirtualKeyFromPadButton(button);
+  const uint8_t vk = VkOfButton[static_cast<size_t>(button)];
   if (vk == 0) return;
   const bool was = ButtonDown[static_cast<size_t>(button)];
   ButtonDown[static_cast<size_t>(button)] = down;
@@ -155,7 +166,7 @@ void TEventPump::Refresh(uint8_t vk) {
   bool down = false;
   for (size_t s = 0; s < ScanDown.size() && !down; ++s) down = ScanDown[s] && VkOf[s] == vk;
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && !down; ++b)
-    down = ButtonDown[static_cast<size_t>(b)] && VirtualKeyFromPadButton(b) == vk;
+    down = ButtonDown[static_cast<size_t>(b)] && VkOfButton[static_cast<size_t>(b)] == vk;
   for (int i = 0; i < 4 && !down; ++i) down = kArrows[i] == vk && Dir(Dirs, i);
   Input.SetKey(vk, down);
 }
@@ -218,7 +229,7 @@ void TEventPump::ClosePad() {
   // Whatever the pad held is let go.
   ButtonDown.fill(false);
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-    if (uint8_t vk = VirtualKeyFromPadButton(b)) Refresh(vk);
+    if (uint8_t vk = VkOfButton[static_cast<size_t>(b)]) Refresh(vk);
   Stick = DPad = {};
   SetDirections({});
 }

@@ -19,10 +19,14 @@ namespace zv::sdl {
 
 class TEventPump {
  public:
+  // Starts with today's keys (TBindings::Defaults).
   TEventPump(TInput& input, TEventTarget& target);
   ~TEventPump();
   TEventPump(const TEventPump&) = delete;
   TEventPump& operator=(const TEventPump&) = delete;
+
+  // Puts the player's keys and buttons in force (and the input's direction keys).
+  void SetBindings(const TBindings& bindings);
 
   // Handles one event; false when the program is asked to end.
   bool Handle(const SDL_Event& e);
@@ -54,6 +58,7 @@ class TEventPump {
   bool IsActive = true;
 
   std::array<uint8_t, SDL_NUM_SCANCODES> VkOf{};
+  std::array<uint8_t, SDL_CONTROLLER_BUTTON_MAX> VkOfButton{};
   std::array<bool, SDL_NUM_SCANCODES> ScanDown{};
   std::array<bool, SDL_NUM_SCANCODES> Swallowed{};  // keys of an Alt+Enter, ignored until released
   std::array<bool, SDL_CONTROLLER_BUTTON_MAX> ButtonDown{};

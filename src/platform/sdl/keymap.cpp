@@ -2,6 +2,7 @@
 
 #include <SDL_gamecontroller.h>
 #include <SDL_joystick.h>
+#include <SDL_keyboard.h>
 #include <SDL_scancode.h>
 
 #include "platform/keys.h"
@@ -84,6 +85,77 @@ int PadButtonFromJoystickButton(int joystickButton) {
     case 9: return SDL_CONTROLLER_BUTTON_START;
     default: return -1;
   }
+}
+
+int ScancodeFromName(const std::string& name) {
+  if (name.empty()) return 0;
+  return static_cast<int>(SDL_GetScancodeFromName(name.c_str()));
+}
+
+int PadButtonFromName(const std::string& name) {
+  if (name.empty()) return -1;
+  return static_cast<int>(SDL_GameControllerGetButtonFromString(name.c_str()));
+}
+
+std::string ScancodeName(int scancode) {
+  if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) return "";
+  return SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+}
+
+std::string PadButtonName(int button) {
+  const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+  return n ? n : "";
+}
+
+TBindings CanonicalNames(TBindings bindings) {
+  for (auto& list : bindings.Keys)
+    for (std::string& n : list)
+      if (const int s = ScancodeFromName(n); s > 0) n = ScancodeName(s);
+  for (auto& list : bindings.Pad)
+    for (std::string& n : list)
+      if (const int b = PadButtonFromName(n); b >= 0) n = PadButtonName(b);
+  return bindings;
+}
+
+TKeyTable ResolveBindings(const TBindings& bindings) {
+  static_assert(kScancodes == SDL_NUM_SCANCODES && kPadButtons == SDL_CONTROLLER_BUTTON_MAX);
+  TKeyTable t;
+  std::array<bool, 256> actionVk{};
+  for (int a = acFire; a < acCount; ++a) actionVk[ActionInfo(static_cast<TAction>(a)).Vk] = true;
+  for (int s = 0; s < kScancodes; ++s) {
+    const uint8_t vk = VirtualKeyFromScancode(s);
+    t.VkOfScancode[static_cast<size_t>(s)] = actionVk[vk] ? 0 : vk;
+  }
+  std::array<bool, kScancodes> taken{};
+  std::array<bool, kPadButtons> buttonTaken{};
+  for (int a = 0; a < acCount; ++a) {
+    const auto action = static_cast<TAction>(a);
+    for (const std::string& name : bindings.Keys[static_cast<size_t>(a)]) {
+      const int s = ScancodeFromName(name);
+      if (s <= 0 || s >= kScancodes || taken[static_cast<size_t>(s)]) continue;
+      taken[static_cast<size_t>(s)] = true;
+      uint8_t vk = ActionInfo(action).Vk;
+      if (IsMove(action)) {
+        vk = VirtualKeyFromScancode(s);
+        // Codes 136-139 are unassigned on the old platform: a move's own.
+        if (vk == 0 || actionVk[vk]) vk = static_cast<uint8_t>(136 + a);
+        t.MoveKeys[static_cast<size_t>(a)].push_back(vk);
+      }
+      t.VkOfScancode[static_cast<size_t>(s)] = vk;
+    }
+    if (IsMove(action)) continue;  // the pad moves with its d-pad and stick
+    for (const std::string& name : bindings.Pad[static_cast<size_t>(a)]) {
+      const int b = PadButtonFromName(name);
+      if (b < 0 || b >= kPadButtons || buttonTaken[static_cast<size_t>(b)]) continue;
+      buttonTaken[static_cast<size_t>(b)] = true;
+      t.VkOfButton[static_cast<size_t>(b)] = ActionInfo(action).Vk;
+    }
+  }
+  // The d-pad is a direction, never a button.
+  for (int b : {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                SDL_CONTROLLER_BUTTON_DPAD_RIGHT})
+    t.VkOfButton[static_cast<size_t>(b)] = 0;
+  return t;
 }
 
 TPadDirections StickDirections(int x, int y) {

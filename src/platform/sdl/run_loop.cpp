@@ -113,6 +113,7 @@ int RunGame(const TRunOptions& options, const TTargetFactory& create) {
       SDL_Quit();
       return 1;
     }
+    display->SetScaleMode(options.Scale ? *options.Scale : display->DefaultScaleMode());
     TSdlSound sound;
     TSdlShell shell;
     std::unique_ptr<TFrameTarget> target;
@@ -127,6 +128,7 @@ int RunGame(const TRunOptions& options, const TTargetFactory& create) {
       if (options.Windowed && target->FullScreen()) target->ToggleFullScreen();
       display->Show();
       TEventPump pump(target->Input(), *target);
+      pump.SetBindings(options.Bindings);
       RunFrames(*target, pump, display.get());
     }
     // The main window goes first (it saves the scores), then the devices it used.

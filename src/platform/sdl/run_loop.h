@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/bindings.h"
 #include "platform/dxdraw.h"
 #include "platform/input.h"
 #include "platform/shell.h"
@@ -42,6 +44,8 @@ using TTargetFactory = std::function<std::unique_ptr<TFrameTarget>(const TPlatfo
 
 struct TRunOptions {
   bool Windowed = false;  // start in a window instead of full screen
+  std::optional<TScaleMode> Scale;  // none: chosen by the size of the screen
+  TBindings Bindings = TBindings::Defaults();
 };
 
 // Runs the program and returns its exit status: 0 after a normal end, 1 when there

@@ -60,8 +60,8 @@ TSdlDisplay::TSdlDisplay() {
   // frame (and a conversion) on the way.
   Ren = SDL_CreateRenderer(Win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (Ren) {
-    SDL_RenderSetLogicalSize(Ren, kWidth, kHeight);
-    SDL_RenderSetIntegerScale(Ren, SDL_TRUE);
+    SDL_RendererInfo info;
+    CanTarget = SDL_GetRendererInfo(Ren, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     RecreateTexture();
     if (!Tex) {
       const std::string reason = SDL_GetError();
@@ -78,6 +78,7 @@ TSdlDisplay::TSdlDisplay() {
 }
 
 TSdlDisplay::~TSdlDisplay() {
+  if (Big) SDL_DestroyTexture(Big);
   if (Tex) SDL_DestroyTexture(Tex);
   if (Ren) SDL_DestroyRenderer(Ren);
   if (Win) SDL_DestroyWindow(Win);
@@ -93,6 +94,9 @@ void TSdlDisplay::Show() {
 
 void TSdlDisplay::RecreateTexture() {
   if (!Ren) return;
+  if (Big) SDL_DestroyTexture(Big);
+  Big = nullptr;
+  BigScale = 0;
   if (Tex) SDL_DestroyTexture(Tex);
   TexFormat = NativeFrameFormat(Ren, Win);
   if (TexFormat != SDL_PIXELFORMAT_RGB565) {
@@ -115,7 +119,20 @@ TWindowRect TSdlDisplay::DefaultPlacement() const {
   SDL_Rect screen{0, 0, kWidth, kHeight}, usable{0, 0, 0, 0};
   if (SDL_GetDisplayBounds(d, &screen) != 0) screen = {0, 0, kWidth, kHeight};
   if (SDL_GetDisplayUsableBounds(d, &usable) != 0) usable = screen;
-  return CentredWindow(ToRect(screen), ToRect(usable), WindowScale(usable.w, usable.h));
+  return WindowFor(Mode, ToRect(screen), ToRect(usable));
+}
+
+TScaleMode TSdlDisplay::DefaultScaleMode() const {
+  int d = SDL_GetWindowDisplayIndex(Win);
+  SDL_Rect screen;
+  if (SDL_GetDisplayBounds(d < 0 ? 0 : d, &screen) != 0) return TScaleMode::Integer;
+  return sdl::DefaultScaleMode(screen.w, screen.h);
+}
+
+void TSdlDisplay::SetScaleMode(TScaleMode mode) {
+  Mode = mode;
+  if (!IsFullScreen && SDL_GetWindowFlags(Win) & SDL_WINDOW_SHOWN) Place(DefaultPlacement());
+  Draw();
 }
 
 void TSdlDisplay::Place(const TWindowRect& r) {
@@ -219,17 +236,44 @@ void TSdlDisplay::Draw() {
     DrawToSurface();
     return;
   }
-  // The frame covers the whole output when the output is an exact multiple of it;
-  // only otherwise are there borders to clear.
   int w = 0, h = 0;
-  const bool covered = HasFrame && SDL_GetRendererOutputSize(Ren, &w, &h) == 0 && w % kWidth == 0 &&
-                       h % kHeight == 0 && w / kWidth == h / kHeight;
-  if (!covered) {
+  if (SDL_GetRendererOutputSize(Ren, &w, &h) != 0) w = h = 0;
+  const TWindowRect to = FrameRect(Mode, w, h);
+  // Borders are cleared only where the frame leaves some.
+  if (!HasFrame || to.W != w || to.H != h) {
     SDL_SetRenderDrawColor(Ren, 0, 0, 0, 255);
     SDL_RenderClear(Ren);
   }
-  if (HasFrame) SDL_RenderCopy(Ren, Tex, nullptr, nullptr);
+  if (HasFrame) CopyFrame(to);
   SDL_RenderPresent(Ren);
+}
+
+void TSdlDisplay::CopyFrame(const TWindowRect& to) {
+  const SDL_Rect dst{to.X, to.Y, to.W, to.H};
+  if (WholeMultiple(to)) {
+    SDL_SetTextureScaleMode(Tex, SDL_ScaleModeNearest);
+    SDL_RenderCopy(Ren, Tex, nullptr, &dst);
+    return;
+  }
+  // Smoothing straight from 640 x 480 would blur every edge; enlarging by a whole
+  // number first and smoothing only the last step down keeps pixels crisp and
+  // evenly sized, with no shimmer as things move.
+  const int k = UpscaleFactor(to);
+  if (k > 1 && CanTarget && BigScale != k) {
+    if (Big) SDL_DestroyTexture(Big);
+    Big = SDL_CreateTexture(Ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kWidth * k, kHeight * k);
+    BigScale = Big ? k : 0;
+  }
+  if (k > 1 && Big && BigScale == k && SDL_SetRenderTarget(Ren, Big) == 0) {
+    SDL_SetTextureScaleMode(Tex, SDL_ScaleModeNearest);
+    SDL_RenderCopy(Ren, Tex, nullptr, nullptr);
+    SDL_SetRenderTarget(Ren, nullptr);
+    SDL_SetTextureScaleMode(Big, SDL_ScaleModeLinear);
+    SDL_RenderCopy(Ren, Big, nullptr, &dst);
+    return;
+  }
+  SDL_SetTextureScaleMode(Tex, SDL_ScaleModeLinear);
+  SDL_RenderCopy(Ren, Tex, nullptr, &dst);
 }
 
 void TSdlDisplay::DrawToSurface() {
@@ -238,7 +282,21 @@ void TSdlDisplay::DrawToSurface() {
   if (!HasFrame) std::fill(Last.begin(), Last.end(), uint16_t{0});
   const SDL_PixelFormat* f = s->format;
   const auto layout = f->BytesPerPixel == 4 ? LayoutFromMasks(f->Rmask, f->Gmask, f->Bmask) : std::nullopt;
-  if (layout) {
+  const TWindowRect to = FrameRect(Mode, s->w, s->h);
+  if (layout && !WholeMultiple(to) && Mode != TScaleMode::Integer && to.W > 0) {
+    // As with a renderer: a whole-number enlargement, smoothed down into place.
+    const int k = UpscaleFactor(to);
+    Scratch.resize(static_cast<size_t>(kWidth) * k * kHeight * k);
+    ShowFrameScaled(Last.data(), kWidth, kHeight, Scratch.data(), sizeof(uint32_t) * kWidth * k, kWidth * k,
+                    kHeight * k, *layout);
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(Scratch.data(), kWidth * k, kHeight * k, 32,
+                                                          kWidth * k * static_cast<int>(sizeof(uint32_t)), f->format);
+    if (!big) return;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
+    SDL_Rect dst{to.X, to.Y, to.W, to.H};
+    if (SDL_SoftStretchLinear(big, nullptr, s, &dst) != 0) SDL_BlitScaled(big, nullptr, s, &dst);
+    SDL_FreeSurface(big);
+  } else if (layout) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
     ShowFrameScaled(Last.data(), kWidth, kHeight, static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch),
                     s->w, s->h, *layout);
@@ -249,10 +307,9 @@ void TSdlDisplay::DrawToSurface() {
                                                             kWidth * static_cast<int>(sizeof(uint16_t)),
                                                             SDL_PIXELFORMAT_RGB565);
     if (!frame) return;
-    const int scale = std::max(1, std::min(s->w / kWidth, s->h / kHeight));
-    SDL_Rect to{(s->w - kWidth * scale) / 2, (s->h - kHeight * scale) / 2, kWidth * scale, kHeight * scale};
+    SDL_Rect dst{to.X, to.Y, to.W, to.H};
     SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
-    SDL_BlitScaled(frame, nullptr, s, &to);
+    SDL_BlitScaled(frame, nullptr, s, &dst);
     SDL_FreeSurface(frame);
   }
   SDL_UpdateWindowSurface(Win);

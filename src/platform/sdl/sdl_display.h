@@ -1,10 +1,10 @@
 #pragma once
-// The game's one window over SDL, showing 640 x 480 frames with nearest-neighbour,
-// whole-number scaling: through a graphics card's renderer and a streaming texture in
-// the display's own pixel format, or, with no graphics card, straight into the
-// window's pixels. Desktop full screen (letterboxed,
-// on the monitor the window is on) or a window of a whole multiple of 640 x 480
-// centred on the desktop.
+// The game's one window over SDL, showing 640 x 480 frames scaled by the player's
+// mode (whole-number, fit or stretch, see TScaleMode): through a graphics card's
+// renderer and a streaming texture in the display's own pixel format, or, with no
+// graphics card, straight into the window's pixels. Desktop full screen (on the
+// monitor the window is on) or a window centred on the desktop, a whole multiple of
+// 640 x 480 for whole-number scaling, as large as fits for the others.
 #include <SDL.h>
 
 #include <cstdint>
@@ -38,6 +38,11 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   void RestorePlacement() override;
   void CentreWindow() override;
   void ShowError(const std::string& message) noexcept override;
+  // A window is placed anew at the mode's size; full screen just draws differently.
+  void SetScaleMode(TScaleMode mode) override;
+  TScaleMode ScaleMode() const override { return Mode; }
+  // The mode for a player who chose none, by the size of the window's monitor.
+  TScaleMode DefaultScaleMode() const;
 
   // TPresenter: uploads the RGB565 frame (as it is, or widened to the texture's 32-bit
   // layout) and shows it.
@@ -64,6 +69,15 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   void Place(const TWindowRect& r);
   void Draw();
   void DrawToSurface();
+  // Draws the frame texture into `to` of the output: sharp when `to` is a whole
+  // multiple, else through a whole-number enlargement smoothed down.
+  void CopyFrame(const TWindowRect& to);
+
+  TScaleMode Mode = TScaleMode::Integer;
+  SDL_Texture* Big = nullptr;  // the whole-number enlargement, made when first needed
+  int BigScale = 0;
+  bool CanTarget = false;  // the renderer draws into textures
+  std::vector<uint32_t> Scratch;  // the same, without a renderer
 
   SDL_Window* Win = nullptr;
   SDL_Renderer* Ren = nullptr;

@@ -1,0 +1,104 @@
+# The browser build, configured with emscripten's toolchain (scripts/web-build.sh does
+# it all): the same game library as WebAssembly, the page (site/zelvorn.html with its
+# .js, .wasm and the packed DATA folder), and the headless runner for node, which
+# verifies the golden replays there.
+#
+# The pictures, sounds and levels are not made again: they come from a native build
+# (ZELVORN_HOST_BUILD), whose generators are the only ones (they need cairo). zlib,
+# libjpeg and FreeType come from ZELVORN_WEB_DEPS (scripts/web-deps.sh builds them from
+# Debian's sources; emscripten's ports would download).
+set(ZELVORN_HOST_BUILD "" CACHE PATH "Native build folder with the generated pictures, sounds and levels")
+set(ZELVORN_WEB_DEPS "" CACHE PATH "Prefix with zlib, libjpeg and FreeType built for wasm")
+foreach(v ZELVORN_HOST_BUILD ZELVORN_WEB_DEPS)
+  if(NOT IS_DIRECTORY "${${v}}")
+    message(FATAL_ERROR "${v} must name a folder (scripts/web-build.sh sets it)")
+  endif()
+endforeach()
+set(ZELVORN_DATA_DIR ${ZELVORN_HOST_BUILD}/DATA)
+set(ZELVORN_GEN_DIR ${ZELVORN_HOST_BUILD}/generated)
+set(ZELVORN_FONT_DIR /usr/share/fonts/truetype/liberation2)
+
+# The frame loop catches the errors the game throws (a damaged file), so C++
+# exceptions stay on; emscripten turns them off by default.
+add_compile_options(-Wall -Wextra -fexceptions)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+
+add_library(web_deps INTERFACE)
+target_include_directories(web_deps INTERFACE ${ZELVORN_WEB_DEPS}/include ${ZELVORN_WEB_DEPS}/include/freetype2)
+target_link_libraries(web_deps INTERFACE
+  ${ZELVORN_WEB_DEPS}/lib/libfreetype.a ${ZELVORN_WEB_DEPS}/lib/libjpeg.a ${ZELVORN_WEB_DEPS}/lib/libz.a)
+
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
+# libpng is not built for wasm: the runner's pictures (--shot) are stored with zlib alone.
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "png_writer\\.cpp$")
+add_library(zelvorn_platform STATIC ${PLATFORM_SOURCES} src/platform/web/png_zlib.cpp)
+target_include_directories(zelvorn_platform PUBLIC src)
+target_link_libraries(zelvorn_platform PUBLIC web_deps)
+
+file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
+  src/assets/*.cpp src/game/*.cpp src/menu/*.cpp src/windows/*.cpp src/web/*.cpp src/app/main_window.cpp src/app/*_core.cpp)
+add_library(zelvorn_core STATIC ${CORE_SOURCES} ${ZELVORN_GEN_DIR}/embedded_assets.cpp)
+target_include_directories(zelvorn_core PUBLIC src ${ZELVORN_GEN_DIR})
+target_link_libraries(zelvorn_core PUBLIC zelvorn_platform)
+target_compile_definitions(zelvorn_core PUBLIC
+  ZELVORN_RESULT_HOST="${ZELVORN_RESULT_HOST}"
+  ZELVORN_SCRAMBLE_MASK=${ZELVORN_SCRAMBLE_MASK}
+  ZELVORN_SCRAMBLE_K0=${ZELVORN_SCRAMBLE_K0}
+  ZELVORN_VERSION="${PROJECT_VERSION}")
+
+# --- the page ---
+set(ZELVORN_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+list(FILTER WEB_SOURCES EXCLUDE REGEX "png_zlib\\.cpp$")
+add_executable(zelvorn src/app/web_main.cpp ${WEB_SOURCES})
+target_link_libraries(zelvorn PRIVATE zelvorn_core)
+set(font_args "")
+foreach(f LiberationSans-Regular LiberationSans-Bold LiberationSans-Italic)
+  list(APPEND font_args "SHELL:--preload-file ${ZELVORN_FONT_DIR}/${f}.ttf@${ZELVORN_FONT_DIR}/${f}.ttf")
+endforeach()
+target_link_options(zelvorn PRIVATE
+  "SHELL:--shell-file ${PAGE_DIR}/zelvorn.html"
+  "SHELL:--preload-file ${ZELVORN_DATA_DIR}@/DATA"
+  ${font_args}
+  -sENVIRONMENT=web -sINITIAL_MEMORY=33554432
+  "-sEXPORTED_RUNTIME_METHODS=[]")
+set_target_properties(zelvorn PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ZELVORN_SITE_DIR}
+  LINK_DEPENDS "${PAGE_DIR}/zelvorn.html;${ZELVORN_GEN_DIR}/levels.stamp;${ZELVORN_GEN_DIR}/assets.stamp")
+add_custom_command(TARGET zelvorn POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAGE_DIR}/index.html ${ZELVORN_SITE_DIR}/index.html
+  VERBATIM)
+
+# --- the headless runner for node: the real file system, synchronous start-up (no fetch) ---
+add_library(zelvorn_simlib STATIC tools/sim/json.cpp tools/sim/script.cpp tools/sim/options.cpp
+  tools/sim/simulator.cpp tools/sim/replay.cpp tools/sim/players.cpp tools/sim/memory.cpp)
+target_include_directories(zelvorn_simlib PUBLIC ${PROJECT_SOURCE_DIR}/tools)
+target_link_libraries(zelvorn_simlib PUBLIC zelvorn_core)
+add_executable(zelvorn-sim tools/sim/main.cpp)
+target_link_libraries(zelvorn-sim PRIVATE zelvorn_simlib)
+target_compile_definitions(zelvorn-sim PRIVATE ZELVORN_SIM_DATA_DIR="${ZELVORN_DATA_DIR}/")
+target_link_options(zelvorn-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  -sWASM_ASYNC_COMPILATION=0 -sINITIAL_MEMORY=67108864)
+
+# --- the busy frame for node, set against the native one by scripts/web-bench.sh ---
+add_executable(zelvorn-busy-frame bench/busy_frame_main.cpp)
+target_link_libraries(zelvorn-busy-frame PRIVATE zelvorn_core)
+target_include_directories(zelvorn-busy-frame PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_options(zelvorn-busy-frame PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  -sWASM_ASYNC_COMPILATION=0 -sINITIAL_MEMORY=67108864)
+
+# --- tests: the golden replays under node, and the page in a real Chromium ---
+enable_testing()
+find_program(NODE_EXE NAMES node nodejs REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB GOLDEN_REPLAYS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/replays/*.replay)
+foreach(replay ${GOLDEN_REPLAYS})
+  get_filename_component(name ${replay} NAME_WE)
+  add_test(NAME wasm.replay.${name}
+    COMMAND ${NODE_EXE} $<TARGET_FILE:zelvorn-sim> --home ${CMAKE_BINARY_DIR} --verify ${replay})
+endforeach()
+add_test(NAME web.browser
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/browser_test.py
+    --site ${ZELVORN_SITE_DIR} --sim ${ZELVORN_HOST_BUILD}/tools/sim/zelvorn-sim
+    --work ${CMAKE_BINARY_DIR}/browser-test)
+set_tests_properties(web.browser PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Figures of the browser version (a benchmark, not a test): think + draw of the busy
+# frame as WebAssembly under node against the native build, in one run (alternating,
+# three times each), and the download sizes of the page, raw and gzipped.
+# Usage: scripts/web-bench.sh [NATIVE_BUILD_DIR [WEB_BUILD_DIR]]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+native="${1:-$root/build}"
+web="${2:-$root/build-web}"
+source "$root/scripts/web-env.sh"
+cmake --build "$native" -j2 --target zelvorn-busy-frame >/dev/null
+cmake --build "$web" -j2 --target zelvorn-busy-frame zelvorn >/dev/null
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+n=() w=()
+for i in 1 2 3; do
+  n+=("$("$native/bench/zelvorn-busy-frame" "$native/DATA/" | sed 's/.*median \([0-9.]*\) us.*/\1/')")
+  w+=("$(node --no-experimental-fetch "$web/zelvorn-busy-frame.js" "$native/DATA/" | sed 's/.*median \([0-9.]*\) us.*/\1/')")
+done
+nm="$(printf '%s\n' "${n[@]}" | median)"
+wm="$(printf '%s\n' "${w[@]}" | median)"
+echo "busy frame think+draw: native ${nm} us, wasm under node ${wm} us, ratio $(awk -v a="$wm" -v b="$nm" 'BEGIN { printf "%.2f", a / b }') (goal at most 2)"
+echo "download sizes (raw / gzip -9):"
+total_raw=0 total_gz=0
+for f in "$web"/site/*; do
+  raw=$(stat -c %s "$f")
+  gz=$(gzip -9 -c "$f" | wc -c)
+  total_raw=$((total_raw + raw))
+  total_gz=$((total_gz + gz))
+  printf '  %-16s %9d / %9d bytes\n' "$(basename "$f")" "$raw" "$gz"
+done
+printf '  %-16s %9d / %9d bytes (goals: wasm at most 1.5 MB, everything gzipped at most 4 MB)\n' total "$total_raw" "$total_gz"

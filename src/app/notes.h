@@ -1,0 +1,54 @@
+#pragma once
+// Short notes on screen ("Game saved", "No saved game", ...): one line of text in a
+// small panel near the foot of the screen, drawn by the main window over the game and
+// the menus after their own drawing, for about two seconds. One at a time: a new note
+// replaces the one showing.
+//
+// The panel itself (dark plate, warm rim and text) is also what the main window's
+// questions are drawn with, so everything the window adds over the game looks alike.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace zv {
+
+class TSurface;
+
+// Draws lines of text centred in a panel whose centre is at (centreX, centreY); the
+// first line is the title (bold, larger). Masks that failed to render are empty and
+// simply take no room.
+void DrawPanel(TSurface& surface, const std::vector<const TTextMask*>& lines, int32_t centreX, int32_t centreY);
+
+// The panel's plate alone, over (l, t)-(r, b), for callers that lay out their own text;
+// returns the rectangle inside the rim, to clip the text to.
+TRect DrawPlate(TSurface& surface, int32_t l, int32_t t, int32_t r, int32_t b);
+// Draws a line of panel text with its shadow: the title's colour or the body's.
+void DrawPanelText(TSurface& surface, const TTextMask& mask, int32_t x, int32_t y, bool title, const TRect& clip);
+
+// Renders a line for DrawPanel; an empty mask when no font can be opened (the caller
+// reports that once).
+TTextMask PanelLine(const std::string& cp1252, bool title, std::string* error);
+
+class TNotes {
+ public:
+  static constexpr int32_t Frames = 60;  // about two seconds at 33 ms a frame
+
+  // Shows `text` (Windows-1252) from the next drawn frame on. Returns a message when no
+  // font could be opened (the note still counts down, with no text drawn).
+  std::string Show(const std::string& text);
+  // Draws the current note, if any, and counts one frame of its time.
+  void DrawAndTick(TSurface& surface);
+
+  // The note showing, empty when none.
+  const std::string& Text() const { return Current; }
+  int32_t FramesLeft() const { return Left; }
+
+ private:
+  std::string Current;
+  TTextMask Mask;
+  int32_t Left = 0;
+};
+
+}  // namespace zv

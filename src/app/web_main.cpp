@@ -1,0 +1,98 @@
+// The program entry of the browser version: the main window over the browser backend,
+// with the DATA folder packed with the page and the player's files in the browser's
+// storage.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/main_window.h"
+#include "game/hero.h"
+#include "platform/web/web_loop.h"
+#include "windows/name_entry.h"
+#include "windows/top10.h"
+
+namespace {
+
+// The fields the page's tests compare with the runner's state (same names).
+std::string JsonText(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);  // the name's Windows-1252 code
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// The main window as the browser loop drives it.
+class TMainTarget final : public zv::web::TFrameTarget {
+ public:
+  explicit TMainTarget(const zv::web::TPlatformServices& services) {
+    zv::TMainWindowServices s;
+    s.Display = services.Display;
+    s.Sound = services.Sound;
+    s.Shell = services.Shell;
+    s.Paths = {zv::web::kWebDataDir, zv::web::kWebHomeDir};
+    Main = std::make_unique<zv::TfmZVMain>(s);
+    Main->dxd.Display = services.Display;
+    Main->dxd.Surface.SetPresenter(services.Presenter);
+  }
+
+  void KeyDown(uint8_t vk) override { Main->FormKeyDown(vk); }
+  void TextInput(const std::string& utf8) override { Main->TextInput(utf8); }
+  void FocusChanged(bool active) override { Main->FocusChanged(active); }
+  zv::TDXTimer& Timer() override { return Main->dxt; }
+  zv::TInput& Input() override { return Main->dxi; }
+  void Frame(int32_t lagCount) override { Main->dxtTimer(lagCount); }
+  bool FullScreen() const override { return Main->dxd.FullScreen; }
+  void ToggleFullScreen() override { Main->ToggleFullScreen(); }
+  // A page has no end of its own: the table is written whenever it may be the last
+  // chance, as the desktop writes it when the program ends.
+  void SaveAll() override {
+    if (Main->ScoreTable) Main->ScoreTable->Save();
+  }
+
+  std::string StateJson() const override {
+    const zv::TfmZVMain& m = *Main;
+    const zv::TGame& g = *m.Game;
+    std::string j = "{\"Mode\":" + std::to_string(m.Mode);
+    if (m.Menu) {
+      j += ",\"MenuState\":" + std::to_string(m.Menu->MenuState) + ",\"Page\":" + std::to_string(m.Menu->Page);
+      j += std::string(",\"CanResume\":") + (m.Menu->CanResume ? "true" : "false");
+    }
+    j += ",\"LevelNo\":" + std::to_string(g.LevelNo) + ",\"Lives\":" + std::to_string(g.Lives);
+    j += ",\"Dots\":" + std::to_string(g.Dots) + ",\"KeysLeft\":" + std::to_string(g.KeysLeft);
+    j += ",\"RandSeed\":" + std::to_string(g.Rand.RandSeed) + ",\"SoundOn\":" + (g.SoundOn ? "true" : "false");
+    if (g.Hero) j += ",\"Hero\":{\"X\":" + std::to_string(g.Hero->X) + ",\"Y\":" + std::to_string(g.Hero->Y) + "}";
+    j += ",\"PlayerName\":" + JsonText(m.PlayerName);
+    const zv::TModalWindow* modal = m.Modal && !m.Modal->IsClosed() ? m.Modal.get() : nullptr;
+    const char* kind = !modal ? "none" : dynamic_cast<const zv::TForm2*>(modal) ? "top10" : dynamic_cast<const zv::TForm3*>(modal) ? "name" : "other";
+    j += std::string(",\"Modal\":\"") + kind + "\"";
+    j += ",\"Scores\":[";
+    if (m.ScoreTable)
+      for (size_t i = 0; i < m.ScoreTable->Entries.size(); ++i) {
+        const zv::TScoreEntry& e = m.ScoreTable->Entries[i];
+        j += (i ? "," : "") + std::string("{\"Name\":") +
+             JsonText(std::string(e.Name, e.NameLength <= sizeof e.Name ? e.NameLength : sizeof e.Name)) +
+             ",\"Score\":" + std::to_string(e.Score) + "}";
+      }
+    return j + "]}";
+  }
+
+ private:
+  std::unique_ptr<zv::TfmZVMain> Main;
+};
+
+}  // namespace
+
+int main() {
+  zv::web::RunGame([](const zv::web::TPlatformServices& services) { return std::make_unique<TMainTarget>(services); });
+  return 0;
+}

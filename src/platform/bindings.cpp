@@ -1,0 +1,69 @@
+#include "platform/bindings.h"
+
+#include "platform/keys.h"
+
+namespace zv {
+
+namespace {
+// Today's keys: the keyboard assignments of the direction states, the keys the hero and
+// the menus read, the function keys of the main window, and the pad's buttons.
+constexpr TActionInfo kActions[acCount] = {
+    {"up", "move up", 0, isUp, "Up, K, Keypad 8", ""},
+    {"down", "move down", 0, isDown, "Down, J, Keypad 2", ""},
+    {"left", "move left", 0, isLeft, "Left, H, Keypad 4", ""},
+    {"right", "move right", 0, isRight, "Right, L, Keypad 6", ""},
+    {"fire", "fire a volley", vkSpace, isCount, "Space", "a"},
+    {"bomb", "lay a bomb", vkMenu, isCount, "Left Alt, Right Alt", "b"},
+    {"hold", "hold: stop and turn on the spot", vkControl, isCount, "Left Ctrl, Right Ctrl", "x"},
+    {"menu", "menu, back", vkEscape, isCount, "Escape", "back"},
+    {"enter", "choose, go on", vkReturn, isCount, "Return, Keypad Enter", "start"},
+    {"help", "help", vkF1, isCount, "F1", ""},
+    {"save", "save, on the level summary", vkF2, isCount, "F2", "y"},
+    {"continue", "continue the saved game", vkF3, isCount, "F3", ""},
+    {"sound", "sound on or off", vkF7, isCount, "F7", ""},
+    {"display", "full screen or window", vkF8, isCount, "F8", ""},
+    {"scale", "scaling: whole, fit, stretch", vkF9, isCount, "F9", ""},
+};
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+}  // namespace
+
+const TActionInfo& ActionInfo(TAction a) { return kActions[a < acCount ? a : 0]; }
+
+TBindings TBindings::Defaults() {
+  TBindings b;
+  for (int a = 0; a < acCount; ++a) {
+    b.Keys[static_cast<size_t>(a)] = SplitNames(kActions[a].Keys);
+    b.Pad[static_cast<size_t>(a)] = SplitNames(kActions[a].Pad);
+  }
+  return b;
+}
+
+std::vector<std::string> SplitNames(const std::string& list) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    std::string name = Trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!name.empty()) out.push_back(std::move(name));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) {
+    if (!s.empty()) s += ", ";
+    s += n;
+  }
+  return s;
+}
+
+}  // namespace zv

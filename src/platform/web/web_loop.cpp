@@ -1,0 +1,482 @@
+#include "platform/web/web_loop.h"
+
+#include <dirent.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/pixel_convert.h"
+#include "platform/surface.h"
+
+// --- the page side (JavaScript in the module's scope) ---
+
+// The frame as RGBA bytes into the canvas at its own 640 x 480: the page scales the
+// canvas by whole numbers with crisp pixels.
+EM_JS(void, zv_js_present, (const uint8_t* rgba, int w, int h), {
+  const canvas = Module['canvas'];
+  if (!canvas) return;
+  if (!Module.zvContext) {
+    Module.zvContext = canvas.getContext('2d', {alpha: false});
+    Module.zvImage = Module.zvContext.createImageData(w, h);
+  }
+  Module.zvImage.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
+  Module.zvContext.putImageData(Module.zvImage, 0, 0);
+  if (!Module.zvFirstFrameAt) {
+    Module.zvFirstFrameAt = performance.now();
+    if (Module['onFirstFrame']) Module['onFirstFrame']();
+  }
+});
+
+EM_JS(void, zv_js_show_error, (const char* text), {
+  const message = UTF8ToString(text);
+  console.error('zelvorn: ' + message);
+  if (Module['showError']) Module['showError'](message);
+});
+
+EM_JS(void, zv_js_set_cursor, (int visible), {
+  if (Module['canvas']) Module['canvas'].style.cursor = visible ? 'default' : 'none';
+});
+
+// Full screen is the browser's to grant: only inside a key press or a click, and the
+// player may leave it at any time (Esc). Either way the page reports back what it got.
+EM_JS(void, zv_js_set_fullscreen, (int on), {
+  const stage = document.getElementById('stage') || Module['canvas'];
+  const current = document.fullscreenElement || document.webkitFullscreenElement;
+  if (on && !current && stage) {
+    const request = stage.requestFullscreen || stage.webkitRequestFullscreen;
+    let p = null;
+    try {
+      p = request ? request.call(stage) : null;
+    } catch (e) {}
+    if (!p || !p.then) {
+      if (!request) setTimeout(() => Module['_zv_web_fullscreen_refused'](), 0);
+      return;
+    }
+    p.catch(() => Module['_zv_web_fullscreen_refused']());
+  } else if (!on && current) {
+    const exit = document.exitFullscreen || document.webkitExitFullscreen;
+    try {
+      const p = exit.call(document);
+      if (p && p.catch) p.catch(() => {});
+    } catch (e) {}
+  }
+});
+
+EM_JS(int, zv_js_in_fullscreen, (), {
+  return (document.fullscreenElement || document.webkitFullscreenElement) ? 1 : 0;
+});
+
+EM_JS(void, zv_js_open_url, (const char* url), {
+  // A new browsing context that cannot reach back into the game's page.
+  window.open(UTF8ToString(url), '_blank', 'noopener');
+});
+
+EM_JS(void, zv_js_watch_page, (), {
+  window.addEventListener('pagehide', () => Module['_zv_web_page_hide']());
+  Module['zvStep'] = (n, lag) => Module['_zv_web_step'](n, lag || 1);
+  Module['zvState'] = () => {
+    const p = Module['_zv_web_state']();
+    return p ? UTF8ToString(p) : "";
+  };
+  Module['zvFullscreen'] = () => Module['_zv_web_fullscreen_button']();
+  document.addEventListener('fullscreenchange', () => Module['_zv_web_fullscreen_changed']());
+  document.addEventListener('webkitfullscreenchange', () => Module['_zv_web_fullscreen_changed']());
+});
+
+EM_JS(int, zv_js_step_mode, (), {
+  return new URLSearchParams(location.search).has('step') ? 1 : 0;
+});
+
+// Sound: one AudioContext; each wave decoded once into an AudioBuffer; each playing a
+// source of its own, so playings overlap. Browsers start the context only after the
+// player's first gesture, so it is resumed on the first key, click or touch.
+EM_JS(int, zv_js_audio_init, (), {
+  const AC = window.AudioContext || window.webkitAudioContext;
+  if (!AC) return 0;
+  if (!Module.zvAudio) {
+    try {
+      Module.zvAudio = new AC();
+    } catch (e) {
+      return 0;
+    }
+    Module.zvWaves = [];
+    const wake = () => {
+      if (Module.zvAudio && Module.zvAudio.state === 'suspended') Module.zvAudio.resume().catch(() => {});
+    };
+    for (const type of ['keydown', 'pointerdown', 'touchstart', 'click'])
+      window.addEventListener(type, wake, {capture: true});
+  }
+  return 1;
+});
+
+EM_JS(void, zv_js_audio_prepare, (int index, const uint8_t* pcm, int bytes, int channels, int rate, int bits), {
+  const ctx = Module.zvAudio;
+  if (!ctx || Module.zvWaves[index]) return;
+  const frameBytes = channels * bits / 8;
+  const frames = Math.floor(bytes / frameBytes);
+  if (frames <= 0) return;
+  const buffer = ctx.createBuffer(channels, frames, rate);
+  const view = new DataView(HEAPU8.buffer, pcm, bytes);
+  for (let c = 0; c < channels; ++c) {
+    const out = buffer.getChannelData(c);
+    for (let i = 0; i < frames; ++i) {
+      const at = i * frameBytes + c * (bits / 8);
+      out[i] = bits === 8 ? (view.getUint8(at) - 128) / 128 : view.getInt16(at, true) / 32768;
+    }
+  }
+  Module.zvWaves[index] = buffer;
+});
+
+EM_JS(void, zv_js_audio_play, (int index), {
+  const ctx = Module.zvAudio;
+  const buffer = ctx && Module.zvWaves[index];
+  if (!buffer) return;
+  if (ctx.state === 'suspended') ctx.resume().catch(() => {});
+  const source = ctx.createBufferSource();
+  source.buffer = buffer;
+  source.connect(ctx.destination);
+  source.start();
+});
+
+// The player's files live in localStorage under "zelvorn:" + name, base64 encoded:
+// synchronous, so a page that is going away still gets them written.
+EM_JS(int, zv_js_storage_available, (), {
+  try {
+    const s = window.localStorage;
+    s.setItem('zelvorn:.probe', '1');
+    s.removeItem('zelvorn:.probe');
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(void, zv_js_storage_restore, (const char* dirName), {
+  const dir = UTF8ToString(dirName);
+  let s;
+  try {
+    s = window.localStorage;
+  } catch (e) {
+    return;
+  }
+  for (let i = 0; i < s.length; ++i) {
+    const key = s.key(i);
+    if (!key || !key.startsWith('zelvorn:') || key === 'zelvorn:.probe') continue;
+    const name = key.substring(8);
+    if (!/^[A-Za-z0-9._-]+$/.test(name)) continue;  // a plain file name, nothing else
+    try {
+      const text = atob(s.getItem(key));
+      const bytes = new Uint8Array(text.length);
+      for (let j = 0; j < text.length; ++j) bytes[j] = text.charCodeAt(j);
+      FS.writeFile(dir + name, bytes);
+    } catch (e) {
+      console.warn('zelvorn: stored file ' + name + ' cannot be read back: ' + e);
+    }
+  }
+});
+
+// Writes every file of the folder and drops the stored files that are gone. Returns
+// 0, or a message (to be freed) saying what could not be kept.
+EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
+  const dir = UTF8ToString(dirName);
+  let failed = "";
+  try {
+    const s = window.localStorage;
+    const names = FS.readdir(dir).filter((n) => n !== '.' && n !== '..' && FS.isFile(FS.stat(dir + n).mode));
+    for (const name of names) {
+      const bytes = FS.readFile(dir + name);
+      let text = "";
+      for (let i = 0; i < bytes.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      try {
+        s.setItem('zelvorn:' + name, btoa(text));
+      } catch (e) {
+        failed += (failed ? ', ' : "") + name + ' (' + e.name + ')';
+      }
+    }
+    const keep = new Set(names.map((n) => 'zelvorn:' + n));
+    const stale = [];
+    for (let i = 0; i < s.length; ++i) {
+      const key = s.key(i);
+      if (key && key.startsWith('zelvorn:') && !keep.has(key)) stale.push(key);
+    }
+    for (const key of stale) s.removeItem(key);
+  } catch (e) {
+    failed = failed || ("the browser's storage (" + e.name + ")");
+  }
+  if (!failed) return 0;
+  const text = "cannot keep " + failed + " in the browser's storage";
+  const size = lengthBytesUTF8(text) + 1;
+  const p = _malloc(size);
+  stringToUTF8(text, p, size);
+  return p;
+});
+
+namespace zv::web {
+
+namespace {
+
+// --- the services the main window uses ---
+
+class TWebDisplay final : public TDisplay, public TPresenter {
+ public:
+  void ApplyMode(bool fullScreen) override { zv_js_set_fullscreen(fullScreen ? 1 : 0); }
+  void SetCursorVisible(bool visible) override { zv_js_set_cursor(visible ? 1 : 0); }
+  // The page has no window placement of its own to keep.
+  void StorePlacement() override {}
+  void RestorePlacement() override {}
+  void CentreWindow() override {}
+  void ShowError(const std::string& message) override { zv_js_show_error(message.c_str()); }
+  void Present(const uint16_t* pixels, int width, int height) override {
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (Rgba.size() != n) Rgba.resize(n);
+    // RGBA bytes in memory: red lowest.
+    WidenRgb565(pixels, Rgba.data(), n, TPixelLayout32{0, 8, 16, 0xFF000000u});
+    zv_js_present(reinterpret_cast<const uint8_t*>(Rgba.data()), width, height);
+  }
+
+ private:
+  std::vector<uint32_t> Rgba;
+};
+
+class TWebSound final : public TSoundDevice {
+ public:
+  bool Initialize() override { return Ready = zv_js_audio_init() != 0; }
+  void Finalize() override { Ready = false; }
+  bool Initialized() const override { return Ready; }
+  void Prepare(int index, const TWave& w) override {
+    if (!Ready || (w.Bits != 8 && w.Bits != 16) || w.Channels == 0 || w.DataOffset + w.DataBytes > w.Bytes.size())
+      return;
+    zv_js_audio_prepare(index, w.Bytes.data() + w.DataOffset, static_cast<int>(w.DataBytes), w.Channels,
+                        static_cast<int>(w.Rate), w.Bits);
+  }
+  void Play(int index, const TWave& w) override {
+    if (!Ready) return;
+    Prepare(index, w);  // a no-op once the wave is decoded
+    zv_js_audio_play(index);
+  }
+
+ private:
+  bool Ready = false;
+};
+
+class TWebShell final : public TShell {
+ public:
+  void OpenURL(const std::string& url) override { zv_js_open_url(url.c_str()); }
+};
+
+// Notices when the save folder changed (a file written, replaced or removed) by the
+// names, inode numbers, sizes and times of its files: a replacing rename brings a new
+// inode even within the same millisecond.
+std::string FolderSignature(const std::string& dir) {
+  std::string sig;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return sig;
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+    struct stat st {};
+    if (::stat((dir + e->d_name).c_str(), &st) != 0) continue;
+    sig += e->d_name;
+    sig += '\t' + std::to_string(st.st_ino) + '\t' + std::to_string(st.st_size) + '\t' +
+           std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '\n';
+  }
+  ::closedir(d);
+  return sig;
+}
+
+// --- the loop ---
+
+struct TLoop {
+  TWebDisplay Display;
+  TWebSound Sound;
+  TWebShell Shell;
+  std::unique_ptr<TFrameTarget> Target;
+  std::unique_ptr<TWebInput> Pump;
+  bool StepMode = false;
+  bool WasRunning = false;
+  bool StorageOk = false;
+  bool StorageFailureShown = false;
+  std::string SavedSignature;
+
+  void Frame(int32_t lag) {
+    try {
+      Target->Frame(lag);
+    } catch (const std::exception& e) {
+      Display.ShowError(e.what());
+    }
+  }
+
+  // Puts the save folder into the browser's storage when it changed.
+  void Flush(bool force) {
+    const std::string sig = FolderSignature(kWebHomeDir);
+    if (!force && sig == SavedSignature) return;
+    SavedSignature = sig;
+    if (!StorageOk) return;
+    if (char* failed = zv_js_storage_flush(kWebHomeDir)) {
+      if (!StorageFailureShown) Display.ShowError(failed);
+      StorageFailureShown = true;
+      std::free(failed);
+    }
+  }
+
+  void SaveAll() {
+    if (!Target) return;
+    try {
+      Target->SaveAll();
+    } catch (const std::exception& e) {
+      Display.ShowError(e.what());
+    }
+    Flush(true);
+  }
+};
+
+TLoop* gLoop = nullptr;  // the one loop of the page, for the browser's callbacks
+
+TPadReading ReadPad() {
+  TPadReading r;
+  if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return r;
+  const int count = emscripten_get_num_gamepads();
+  // Pad 0: the first pad connected.
+  for (int i = 0; i < count; ++i) {
+    EmscriptenGamepadEvent g{};
+    if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
+    r.Connected = true;
+    for (int b = 0; b < 17 && b < g.numButtons; ++b) r.Buttons[static_cast<size_t>(b)] = g.digitalButton[b] != 0;
+    if (g.numAxes >= 2) {
+      r.AxisX = g.axis[0];
+      r.AxisY = g.axis[1];
+    }
+    break;
+  }
+  return r;
+}
+
+EM_BOOL OnAnimationFrame(double nowMs, void*) {
+  TLoop& l = *gLoop;
+  l.Pump->Pad(ReadPad());
+  if (!l.StepMode) {
+    TDXTimer& timer = l.Target->Timer();
+    // Frames run only while the page is active and the surface initialised; whenever
+    // they start again the timer counts from that moment, so time spent hidden or
+    // switching the display is not lag.
+    const bool running = l.Pump->Active() && timer.Enabled();
+    const auto now = static_cast<uint64_t>(nowMs);
+    if (running && !l.WasRunning) timer.Restart(now);
+    l.WasRunning = running;
+    if (running)
+      if (const int lag = timer.Due(now); lag > 0) l.Frame(lag);
+  }
+  l.Flush(false);
+  return EM_TRUE;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+  TKeyEvent k;
+  k.Code = e->code;
+  k.Key = e->key;
+  k.Down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  k.Repeat = e->repeat != 0;
+  k.Ctrl = e->ctrlKey != 0;
+  k.Alt = e->altKey != 0;
+  k.Meta = e->metaKey != 0;
+  bool prevent = false;
+  try {
+    prevent = gLoop->Pump->Key(k);
+  } catch (const std::exception& ex) {
+    gLoop->Display.ShowError(ex.what());
+  }
+  gLoop->Flush(false);
+  return prevent ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+  gLoop->Pump->SetFocus(type == EMSCRIPTEN_EVENT_FOCUS);
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  // A page out of sight may be ended by the browser without another word.
+  if (e->hidden) gLoop->SaveAll();
+  gLoop->Pump->SetVisible(!e->hidden);
+  return EM_FALSE;
+}
+
+}  // namespace
+
+void RunGame(const TTargetFactory& create) {
+  static TLoop loop;
+  gLoop = &loop;
+  loop.StepMode = zv_js_step_mode() != 0;
+  ::mkdir(kWebHomeDir, 0755);
+  loop.StorageOk = zv_js_storage_available() != 0;
+  if (loop.StorageOk) zv_js_storage_restore(kWebHomeDir);
+  loop.SavedSignature = FolderSignature(kWebHomeDir);
+  zv_js_watch_page();
+  try {
+    loop.Target = create(TPlatformServices{&loop.Display, &loop.Display, &loop.Sound, &loop.Shell});
+  } catch (const std::exception& e) {
+    loop.Display.ShowError(e.what());
+    return;
+  }
+  loop.Pump = std::make_unique<TWebInput>(loop.Target->Input(), *loop.Target);
+  // A page cannot start in full screen: the browser grants it only to a key or click.
+  if (loop.Target->FullScreen()) loop.Target->ToggleFullScreen();
+
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnFocus);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnFocus);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+  EmscriptenVisibilityChangeEvent v{};
+  if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS && v.hidden) loop.Pump->SetVisible(false);
+  emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+}
+
+}  // namespace zv::web
+
+// --- entry points for the page ---
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void zv_web_page_hide() {
+  if (zv::web::gLoop) zv::web::gLoop->SaveAll();
+}
+
+// The page's full-screen button: the same switch as F8.
+EMSCRIPTEN_KEEPALIVE void zv_web_fullscreen_button() {
+  if (zv::web::gLoop && zv::web::gLoop->Target) zv::web::gLoop->Target->ToggleFullScreen();
+}
+
+// The browser left full screen by itself (Esc, or a refused request): the game's
+// display switch follows it.
+EMSCRIPTEN_KEEPALIVE void zv_web_fullscreen_changed() {
+  zv::web::TLoop* l = zv::web::gLoop;
+  if (l && l->Target && l->Target->FullScreen() && !zv_js_in_fullscreen()) l->Target->ToggleFullScreen();
+}
+EMSCRIPTEN_KEEPALIVE void zv_web_fullscreen_refused() { zv_web_fullscreen_changed(); }
+
+// Tests: with "?step" in the address frames run only here, n at a time with the given
+// lag count, so that a run is frame for frame the runner's.
+EMSCRIPTEN_KEEPALIVE int zv_web_step(int n, int lag) {
+  zv::web::TLoop* l = zv::web::gLoop;
+  if (!l || !l->Target) return 0;
+  for (int i = 0; i < n; ++i) l->Frame(lag < 1 ? 1 : lag);
+  l->Flush(false);
+  return n;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zv_web_state() {
+  static std::string state;
+  zv::web::TLoop* l = zv::web::gLoop;
+  state = l && l->Target ? l->Target->StateJson() : std::string();
+  return state.c_str();
+}
+
+}  // extern "C"

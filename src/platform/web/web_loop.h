@@ -1,0 +1,55 @@
+#pragma once
+// The program's loop in the browser: frames on requestAnimationFrame, run when the
+// 33 ms frame timer is due (with its lag count, measured from a fixed origin as on the
+// desktop) and only while the page is visible and has the focus; the frame shown on
+// the page's <canvas>; keys, typed text, pad 0, focus and visibility turned into the
+// main window's events; sound through Web Audio; the player's files kept in the
+// browser's storage. The only code that speaks to emscripten.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dxdraw.h"
+#include "platform/input.h"
+#include "platform/shell.h"
+#include "platform/sound.h"
+#include "platform/web/web_input.h"
+
+namespace zv::web {
+
+// What the loop drives: the main window, through its events, input table and timer.
+class TFrameTarget : public TWebEventTarget {
+ public:
+  virtual TDXTimer& Timer() = 0;
+  virtual TInput& Input() = 0;
+  virtual void Frame(int32_t lagCount) = 0;
+  virtual bool FullScreen() const = 0;
+  virtual void ToggleFullScreen() = 0;
+  // The page is going away (or out of sight, where a browser may end it unasked):
+  // everything the program keeps on disk is written now.
+  virtual void SaveAll() = 0;
+  // A short account of the game's state, for the page's tests.
+  virtual std::string StateJson() const = 0;
+};
+
+struct TPlatformServices {
+  TDisplay* Display = nullptr;
+  TPresenter* Presenter = nullptr;
+  TSoundDevice* Sound = nullptr;
+  TShell* Shell = nullptr;
+};
+
+using TTargetFactory = std::function<std::unique_ptr<TFrameTarget>(const TPlatformServices&)>;
+
+// Where the game's files are in the browser's file system: the DATA folder packed with
+// the page, and the folder of save.lvl and scores.sav, kept in the browser's storage.
+inline constexpr const char* kWebDataDir = "/DATA/";
+inline constexpr const char* kWebHomeDir = "/save/";
+
+// Restores the saved files, makes the main window and runs frames from the browser's
+// event loop (returns at once; the page keeps running). A main window that cannot be
+// made (missing data) is reported on the page.
+void RunGame(const TTargetFactory& create);
+
+}  // namespace zv::web

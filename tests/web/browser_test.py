@@ -1,0 +1,547 @@
+#!/usr/bin/env python3
+"""The browser version in a real Chromium, driven through the DevTools protocol.
+
+The built page is served from 127.0.0.1; headless Chromium loads it. Real key events
+go through the page (skip the intro, start a game, walk) and the state and the picture
+must equal the native runner's for the same input, pixel for pixel; a game is played
+to its end and a name typed through key events lands in the table; a virtual gamepad
+closes the top-ten window; the table survives a reload; a damaged stored file is
+handled as on the desktop; a browser that refuses storage gets the page's message.
+Prints 'N passed, N failed'; exit status 1 when any failed.
+
+Python's standard library only: the DevTools WebSocket is spoken by hand.
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+import zlib
+
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+
+
+# --- a minimal WebSocket client (RFC 6455: client frames masked, text messages) ---
+class WebSocket:
+    def __init__(self, url):
+        assert url.startswith("ws://")
+        hostport, path = url[5:].split("/", 1)
+        host, port = hostport.split(":")
+        self.sock = socket.create_connection((host, int(port)), timeout=60)
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.sock.sendall((f"GET /{path} HTTP/1.1\r\nHost: {hostport}\r\nUpgrade: websocket\r\n"
+                           f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n").encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise ConnectionError("the DevTools socket closed during the handshake")
+            head += chunk
+        status = head.split(b"\r\n", 1)[0]
+        if b" 101 " not in status:
+            raise ConnectionError(f"WebSocket handshake refused: {status!r}")
+        self.buf = head.split(b"\r\n\r\n", 1)[1]
+
+    def send(self, text):
+        data = text.encode()
+        header = bytes([0x81])
+        n = len(data)
+        if n < 126:
+            header += bytes([0x80 | n])
+        elif n < 65536:
+            header += bytes([0x80 | 126]) + struct.pack(">H", n)
+        else:
+            header += bytes([0x80 | 127]) + struct.pack(">Q", n)
+        mask = os.urandom(4)
+        self.sock.sendall(header + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(data)))
+
+    def _read(self, n):
+        while len(self.buf) < n:
+            chunk = self.sock.recv(1 << 20)
+            if not chunk:
+                raise ConnectionError("the DevTools socket closed")
+            self.buf += chunk
+        out, self.buf = self.buf[:n], self.buf[n:]
+        return out
+
+    def recv(self):
+        message = b""
+        while True:
+            b0, b1 = self._read(2)
+            n = b1 & 0x7F
+            if n == 126:
+                n = struct.unpack(">H", self._read(2))[0]
+            elif n == 127:
+                n = struct.unpack(">Q", self._read(8))[0]
+            payload = self._read(n)
+            opcode = b0 & 0x0F
+            if opcode == 8:
+                raise ConnectionError("the DevTools socket was closed")
+            if opcode in (9, 10):
+                continue
+            message += payload
+            if b0 & 0x80:
+                return message.decode()
+
+
+class Cdp:
+    def __init__(self, url):
+        self.ws = WebSocket(url)
+        self.next_id = 0
+        self.events = []
+
+    def call(self, method, **params):
+        self.next_id += 1
+        my = self.next_id
+        self.ws.send(json.dumps({"id": my, "method": method, "params": params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get("id") == my:
+                if "error" in msg:
+                    raise RuntimeError(f"{method}: {msg['error']}")
+                return msg.get("result", {})
+            if "method" in msg:
+                self.events.append(msg)
+
+    def eval(self, expr):
+        r = self.call("Runtime.evaluate", expression=expr, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise RuntimeError(f"{expr[:60]}: {r['exceptionDetails'].get('exception', {}).get('description')}")
+        return r["result"].get("value")
+
+    def wait(self, expr, timeout=60.0, what=None):
+        end = time.time() + timeout
+        while time.time() < end:
+            v = self.eval(expr)
+            if v:
+                return v
+            time.sleep(0.05)
+        raise TimeoutError(f"waited {timeout:.0f} s for {what or expr}")
+
+
+# --- keys: the runner's names, as a browser reports them ---
+KEYS = {
+    "Enter": ("Enter", "Enter", 13), "Esc": ("Escape", "Escape", 27), "Space": ("Space", " ", 32),
+    "Up": ("ArrowUp", "ArrowUp", 38), "Down": ("ArrowDown", "ArrowDown", 40),
+    "Left": ("ArrowLeft", "ArrowLeft", 37), "Right": ("ArrowRight", "ArrowRight", 39),
+    "Alt": ("AltLeft", "Alt", 18), "Ctrl": ("ControlLeft", "Control", 17), "F2": ("F2", "F2", 113),
+}
+REPLAY_KEYS = {"U": "Up", "D": "Down", "L": "Left", "R": "Right", "B": "Alt", "F": "Space", "H": "Ctrl"}
+MODIFIER_BIT = {"Alt": 1, "Ctrl": 2}
+
+
+class Script:
+    """Per-frame input: the keys held and the lag count of every frame, plus typed text."""
+
+    def __init__(self, frames):
+        self.held = [set() for _ in range(frames)]
+        self.lag = [1] * frames
+        self.text = {}
+
+    def hold(self, first, last, key):
+        for f in range(first, min(last, len(self.held) - 1) + 1):
+            self.held[f].add(key)
+
+    def runner_text(self):
+        lines = []
+        for key in sorted({k for h in self.held for k in h}):
+            f = 0
+            while f < len(self.held):
+                if key in self.held[f]:
+                    g = f
+                    while g + 1 < len(self.held) and key in self.held[g + 1]:
+                        g += 1
+                    lines.append(f"{f}-{g} {key}" if g > f else f"{f} {key}")
+                    f = g + 1
+                else:
+                    f += 1
+        lines += [f"{f} lag {n}" for f, n in enumerate(self.lag) if n != 1]
+        lines += [f"{f} text {t}" for f, t in sorted(self.text.items())]
+        return "\n".join(lines) + "\n"
+
+
+class Page:
+    def __init__(self, cdp):
+        self.cdp = cdp
+        self.down = set()
+
+    def key(self, name, down):
+        code, key, vk = KEYS[name]
+        mods = sum(MODIFIER_BIT.get(k, 0) for k in self.down)
+        params = dict(type="keyDown" if down else "keyUp", code=code, key=key, windowsVirtualKeyCode=vk,
+                      nativeVirtualKeyCode=vk, modifiers=mods)
+        if down and len(key) == 1:
+            params.update(type="keyDown", text=key)
+        self.cdp.call("Input.dispatchKeyEvent", **params)
+        (self.down.add if down else self.down.discard)(name)
+
+    def type_text(self, text):
+        for ch in text:
+            code = "Key" + ch.upper() if ch.isalpha() else "Digit" + ch
+            self.cdp.call("Input.dispatchKeyEvent", type="keyDown", code=code, key=ch, text=ch,
+                          windowsVirtualKeyCode=ord(ch.upper()))
+            self.cdp.call("Input.dispatchKeyEvent", type="keyUp", code=code, key=ch,
+                          windowsVirtualKeyCode=ord(ch.upper()))
+
+    def run(self, script, first=0, last=None):
+        """Frames first..last of the script, each after the key changes before it."""
+        last = len(script.held) - 1 if last is None else last
+        f = first
+        while f <= last:
+            want = script.held[f]
+            for k in sorted(self.down - want):
+                self.key(k, False)
+            for k in sorted(want - self.down):
+                self.key(k, True)
+            if f in script.text:
+                self.type_text(script.text[f])
+            # Frames with nothing changing before them run in one call.
+            g = f
+            while (g + 1 <= last and script.held[g + 1] == want and script.lag[g + 1] == script.lag[f]
+                   and g + 1 not in script.text):
+                g += 1
+            self.cdp.eval(f"Module.zvStep({g - f + 1}, {script.lag[f]})")
+            f = g + 1
+
+    def state(self):
+        return json.loads(self.cdp.eval("Module.zvState()"))
+
+    def canvas_rgb(self):
+        data = self.cdp.eval("""(() => {
+            const c = document.getElementById('canvas');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+            return btoa(s);
+        })()""")
+        rgba = base64.b64decode(data)
+        return bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
+
+    def screenshot(self, path):
+        shot = self.cdp.call("Page.captureScreenshot", format="png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+
+
+def read_png_rgb(path):
+    """The pixels of an 8-bit RGB PNG without interlace, as the runner writes them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        n = struct.unpack(">I", data[pos:pos + 4])[0]
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            width, height, depth, color = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and color == 2, "8-bit RGB expected"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw, stride, out, prev = zlib.decompress(idat), width * 3, bytearray(), bytearray(width * 3)
+    for y in range(height):
+        ftype, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b, c = prev[i], prev[i - 3] if i >= 3 else 0
+            if ftype == 1:
+                line[i] = (line[i] + a) & 255
+            elif ftype == 2:
+                line[i] = (line[i] + b) & 255
+            elif ftype == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif ftype == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        out += line
+        prev = line
+    return bytes(out)
+
+
+COMPARED = ["Mode", "MenuState", "Page", "CanResume", "LevelNo", "Lives", "Dots", "KeysLeft", "RandSeed",
+            "PlayerName", "Modal"]
+
+
+def compare_states(web, native):
+    diffs = [f"{k}: page {web.get(k)!r}, runner {native.get(k)!r}" for k in COMPARED if web.get(k) != native.get(k)]
+    if web.get("Hero") and native.get("Hero"):
+        for k in ("X", "Y"):
+            if web["Hero"][k] != native["Hero"][k]:
+                diffs.append(f"Hero.{k}: page {web['Hero'][k]}, runner {native['Hero'][k]}")
+    ws = [(e["Name"], e["Score"]) for e in web.get("Scores", [])]
+    ns = [(e["Name"], e["Score"]) for e in native.get("Scores", [])]
+    if ws != ns:
+        diffs.append(f"Scores: page {ws}, runner {ns}")
+    return diffs
+
+
+class Suite:
+    def __init__(self, args):
+        self.args = args
+        self.passed = self.failed = 0
+        self.figures = {}
+
+    def check(self, name, fn):
+        try:
+            fn()
+            self.passed += 1
+            print(f"PASS {name}", flush=True)
+        except Exception as e:  # every failure is reported and the next check runs
+            self.failed += 1
+            print(f"FAIL {name}: {e}", flush=True)
+
+    def runner(self, script, frames, home):
+        script_file = os.path.join(self.args.work, "input.txt")
+        with open(script_file, "w") as f:
+            f.write(script.runner_text())
+        state, shot = os.path.join(self.args.work, "state.json"), os.path.join(self.args.work, "shot.png")
+        subprocess.run([self.args.sim, "--home", home, "--input", script_file, "--frames", str(frames),
+                        "--state", state, "--shot", f"{frames - 1}:{shot}"], check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(state) as f:
+            return json.load(f), read_png_rgb(shot)
+
+    def runner_trace(self, script, frames, home):
+        script_file = os.path.join(self.args.work, "input.txt")
+        with open(script_file, "w") as f:
+            f.write(script.runner_text())
+        trace = os.path.join(self.args.work, "trace.jsonl")
+        subprocess.run([self.args.sim, "--home", home, "--input", script_file, "--frames", str(frames),
+                        "--trace", trace], check=True, stdout=subprocess.DEVNULL)
+        with open(trace) as f:
+            return [json.loads(line) for line in f]
+
+
+def serve(site):
+    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=site)
+    handler.extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                              ".data": "application/octet-stream"}
+    http.server.SimpleHTTPRequestHandler.log_message = lambda *a: None
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_chromium(work):
+    exe = shutil.which("chromium") or shutil.which("chromium-browser") or shutil.which("google-chrome")
+    if not exe:
+        raise RuntimeError("no Chromium found (scripts/deps.sh test installs it)")
+    profile = tempfile.mkdtemp(prefix="profile-", dir=work)
+    proc = subprocess.Popen([exe, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "--remote-debugging-port=0",
+                             "--window-size=1280,900", "about:blank"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    port_file = os.path.join(profile, "DevToolsActivePort")
+    end = time.time() + 30
+    while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+        if time.time() > end or proc.poll() is not None:
+            proc.kill()
+            raise RuntimeError("Chromium did not start its DevTools server")
+        time.sleep(0.05)
+    port = int(open(port_file).read().split()[0])
+    pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
+    page = next(p for p in pages if p.get("type") == "page")
+    return proc, Cdp(page["webSocketDebuggerUrl"])
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--site", required=True, help="folder with zelvorn.html")
+    ap.add_argument("--sim", required=True, help="the native zelvorn-sim")
+    ap.add_argument("--work", required=True, help="scratch folder (emptied)")
+    args = ap.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    suite = Suite(args)
+    server = serve(args.site)
+    base = f"http://127.0.0.1:{server.server_address[1]}/zelvorn.html"
+    proc, cdp = start_chromium(args.work)
+    page = Page(cdp)
+    try:
+        cdp.call("Page.enable")
+        cdp.call("Runtime.enable")
+        cdp.call("Emulation.setFocusEmulationEnabled", enabled=True)
+
+        def load(query="", clear=True):
+            if clear:
+                cdp.call("Page.navigate", url=base + "?blank")
+                cdp.wait("document.readyState === 'complete'")
+                cdp.eval("localStorage.clear()")
+            page.down.clear()
+            cdp.call("Page.navigate", url=base + query)
+            cdp.wait("window.Module && Module.zvState && Module.zvState() !== ''", 120, "the game to start")
+
+        def intro():
+            load()
+            cdp.wait("Module.zvFirstFrameAt", 60, "the first frame")
+            suite.figures["first intro frame (ms after navigation)"] = round(cdp.eval("Module.zvFirstFrameAt"))
+            st = page.state()
+            assert st["MenuState"] == 12 and st["Mode"] == 1, f"not the intro: {st}"
+            time.sleep(1.5)  # the titles fade in
+            page.screenshot(os.path.join(args.work, "intro.png"))
+            assert cdp.eval("!document.getElementById('loading').hidden") is False, "loading panel still shown"
+            assert "How to play" in cdp.eval("document.body.innerText"), "no how-to-play on the page"
+        suite.check("the page loads and shows the intro", intro)
+
+        # Skip the intro, start a game, walk up and then right.
+        walk = Script(420)
+        walk.hold(150, 150, "Enter")
+        walk.hold(160, 160, "Enter")
+        walk.hold(170, 260, "Up")
+        walk.hold(261, 400, "Right")
+
+        def walk_like_runner():
+            home = tempfile.mkdtemp(prefix="home-", dir=args.work)
+            native, native_rgb = suite.runner(walk, len(walk.held), home)
+            load("?step")
+            page.run(walk)
+            diffs = compare_states(page.state(), native)
+            assert not diffs, "; ".join(diffs)
+            rgb = page.canvas_rgb()
+            differ = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != native_rgb[i:i + 3])
+            assert len(rgb) == len(native_rgb) and differ == 0, f"{differ} of 307200 pixels differ from the runner's"
+            page.screenshot(os.path.join(args.work, "play.png"))
+        suite.check("key events skip the intro, start a game and walk, equal to the runner pixel for pixel",
+                    walk_like_runner)
+
+        def name_lands_in_table():
+            # The runner's own player gathers dots for 1500 frames, then the hero lays
+            # bombs at its feet until the last life is gone; Enter on the game-over
+            # screen opens the name window, where a name is typed through key events.
+            bot = os.path.join(args.work, "bot.replay")
+            subprocess.run([args.sim, "--home", tempfile.mkdtemp(dir=args.work), "--play", "1", "--frames", "1500",
+                            "--bot", "1", "--record", bot], check=True, stdout=subprocess.DEVNULL)
+            lines = open(bot).read().split("\ninput\n", 1)[1].split("\nchecks\n", 1)[0].splitlines()
+            start, frames = 170, []
+            for line in lines:
+                if line.startswith("#") or not line.strip():
+                    continue
+                if line.strip() == "restart":
+                    break
+                count, keys, lag = line.split()
+                frames += [(set() if keys == "-" else {REPLAY_KEYS[k] for k in keys}, int(lag))] * int(count)
+            total = start + len(frames) + 30 * 60 + 200
+            game = Script(total)
+            game.hold(150, 150, "Enter")
+            game.hold(160, 160, "Enter")
+            for i, (keys, lag) in enumerate(frames):
+                game.held[start + i] = set(keys)
+                game.lag[start + i] = lag
+            for k in range(60):
+                game.hold(start + len(frames) + 30 * k + 5, start + len(frames) + 30 * k + 5, "Alt")
+            home = tempfile.mkdtemp(prefix="home-", dir=args.work)
+            trace = suite.runner_trace(game, total, home)
+            over = next((i for i, t in enumerate(trace) if t.get("MenuState") == 16), None)
+            assert over is not None, "the scripted game did not end"
+            end = over + 60
+            game.held = game.held[:end]
+            game.lag = game.lag[:end]
+            for f in range(over + 1, end):
+                game.held[f] = set()
+            game.hold(over + 10, over + 10, "Enter")
+            game.text[over + 20] = "wasm"
+            game.hold(over + 30, over + 30, "Enter")
+            native, native_rgb = suite.runner(game, end, home)
+            assert native["Modal"] == "top10" and native["Scores"][0]["Name"] == "wasm", \
+                f"the runner did not enter the name: {native['Modal']}, {native['Scores'][:2]}"
+            load("?step")
+            page.run(game)
+            st = page.state()
+            diffs = compare_states(st, native)
+            assert not diffs, "; ".join(diffs)
+            rgb = page.canvas_rgb()
+            differ = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != native_rgb[i:i + 3])
+            assert differ == 0, f"{differ} pixels differ from the runner's"
+            page.screenshot(os.path.join(args.work, "top10.png"))
+            suite.figures["score entered"] = st["Scores"][0]["Score"]
+        suite.check("a game played to its end: a name typed through key events lands in the table",
+                    name_lands_in_table)
+
+        def pad_closes_top10():
+            assert page.state()["Modal"] == "top10", "the top-ten window is not open"
+            cdp.eval("""(() => {
+                const button = (p) => ({pressed: p, touched: p, value: p ? 1 : 0});
+                window.zvPadStart = true;
+                navigator.getGamepads = () => [{
+                    id: 'virtual pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                    timestamp: performance.now(), axes: [0, 0, 0, 0],
+                    buttons: Array.from({length: 17}, (_, i) => button(i === 9 && window.zvPadStart)),
+                }];
+            })()""")
+            cdp.wait("JSON.parse(Module.zvState()).Modal === 'none'", 5, "the top-ten window to close")
+            cdp.eval("window.zvPadStart = false")
+            time.sleep(0.2)
+            cdp.eval("navigator.getGamepads = () => []")
+        suite.check("a virtual gamepad's Start closes the top-ten window", pad_closes_top10)
+
+        def table_survives_reload():
+            before = page.state()["Scores"]
+            assert before[0]["Name"] == "wasm", "no entry to keep"
+            cdp.call("Page.reload")
+            time.sleep(0.3)
+            cdp.wait("window.Module && Module.zvState && Module.zvState() !== ''", 120, "the game to start again")
+            after = page.state()["Scores"]
+            assert after == before, f"table after the reload: {after[:2]}"
+            stored = cdp.eval("Object.keys(localStorage).filter(k => k.startsWith('zelvorn:')).sort()")
+            assert "zelvorn:scores.sav" in stored, f"stored: {stored}"
+        suite.check("the table survives a reload", table_survives_reload)
+
+        def damaged_file():
+            cdp.eval("localStorage.setItem('zelvorn:scores.sav', btoa('not a score table'))")
+            load("", clear=False)
+            cdp.wait("!document.getElementById('message').hidden", 10, "the page's message")
+            text = cdp.eval("document.getElementById('message-text').textContent")
+            assert "scores.sav" in text, f"message: {text}"
+            st = page.state()
+            assert st["Scores"][0]["Score"] == 0, "a damaged table was loaded"
+            cdp.call("Page.navigate", url=base + "?blank")  # pagehide: the folder is written back
+            cdp.wait("document.readyState === 'complete'")
+            stored = cdp.eval("Object.keys(localStorage).filter(k => k.startsWith('zelvorn:')).sort()")
+            assert any(k.startswith("zelvorn:scores.sav.bad") for k in stored), f"stored: {stored}"
+        suite.check("a damaged stored table is named, moved aside and replaced by the default one", damaged_file)
+
+        def storage_refused():
+            script = cdp.call("Page.addScriptToEvaluateOnNewDocument", source="""
+                Object.defineProperty(window, 'localStorage', {get() {
+                    throw new DOMException('Access is denied for this document.', 'SecurityError'); }});""")
+            try:
+                load("", clear=False)
+                cdp.wait("Module.zvFirstFrameAt", 30, "the first frame")
+                assert cdp.eval("!document.getElementById('storage').hidden"), "no message about storage"
+                text = cdp.eval("document.getElementById('storage').textContent")
+                assert "lost" in text, text
+            finally:
+                cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
+        suite.check("where storage is refused the page says so and the game still runs", storage_refused)
+    finally:
+        try:
+            cdp.ws.sock.close()
+        except OSError:
+            pass
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+        server.shutdown()
+    for k, v in suite.figures.items():
+        print(f"figure: {k}: {v}")
+    print(f"screenshots in {args.work}: intro.png play.png top10.png")
+    print(f"{suite.passed} passed, {suite.failed} failed")
+    return 1 if suite.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,172 @@
+// The browser's keyboard and pad events as the game sees them: keys by their place,
+// the same virtual keys, key-down events and pad buttons as on the desktop, typed text
+// for the name window, Alt+Enter as the display switch, nothing held after the page
+// loses focus or sight, and the browser's own shortcuts left alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/keys.h"
+#include "platform/web/web_input.h"
+
+namespace zv::web {
+namespace {
+
+TEST(WebKeymap, KeysAreTakenByTheirPlace) {
+  const struct {
+    const char* Code;
+    uint8_t Vk;
+  } cases[] = {
+      {"KeyA", vkA}, {"KeyH", VkLetter('H')}, {"KeyZ", vkZ}, {"Digit0", vk0}, {"Digit9", vk9},
+      {"Numpad8", vkNumpad8}, {"Numpad0", vkNumpad0}, {"F1", vkF1}, {"F8", vkF8}, {"F12", vkF12},
+      {"ArrowUp", vkUp}, {"ArrowLeft", vkLeft}, {"Enter", vkReturn}, {"NumpadEnter", vkReturn},
+      {"AltLeft", vkMenu}, {"AltRight", vkMenu}, {"ControlRight", vkControl}, {"Space", vkSpace},
+      {"Escape", vkEscape}, {"Backspace", vkBack}, {"Slash", 191}, {"IntlBackslash", 226},
+      // Nothing for keys the game has no code for, nor for near-misses of the names.
+      {"F13", 0}, {"F0", 0}, {"Key", 0}, {"KeyAA", 0}, {"Unidentified", 0}, {"", 0}, {"MetaLeft", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VirtualKeyFromCode(c.Code), c.Vk) << c.Code;
+}
+
+TEST(WebKeymap, OnlyTheGamesKeysLoseTheirBrowserMeaning) {
+  const struct {
+    uint8_t Vk;
+    bool Ctrl, Meta, Taken;
+  } cases[] = {
+      {vkDown, false, false, true},         // would scroll the page
+      {vkSpace, false, false, true},        // would scroll the page
+      {vkF3, false, false, true},           // find in page
+      {vkF7, false, false, true},           // caret browsing
+      {vkF1, false, false, true},           {vkMenu, false, false, true},
+      {VkLetter('H'), false, false, true},  // the hero's keys and the name's letters
+      {VkLetter('R'), true, false, false},  // Ctrl+R reloads
+      {VkLetter('L'), true, false, false},  // Ctrl+L goes to the address bar
+      {vkUp, true, false, true},            // Ctrl holds the hero while an arrow turns it
+      {vkLeft, false, true, false},         // Meta+arrow is the system's
+      {vkF5, false, false, false},          {vkF11, false, false, false},
+      {vkF12, false, false, false},         {vkTab, false, false, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GameTakesKey(c.Vk, c.Ctrl, c.Meta), c.Taken) << int(c.Vk);
+}
+
+class TRecorder : public TWebEventTarget {
+ public:
+  void KeyDown(uint8_t vk) override { Keys.push_back(vk); }
+  void TextInput(const std::string& utf8) override { Text.push_back(utf8); }
+  void FocusChanged(bool active) override { Focus.push_back(active); }
+  std::vector<uint8_t> Keys;
+  std::vector<std::string> Text;
+  std::vector<bool> Focus;
+};
+
+class WebInput : public ::testing::Test {
+ protected:
+  bool Press(const char* code, const char* key, bool down, bool repeat = false, bool ctrl = false) {
+    TKeyEvent e;
+    e.Code = code;
+    e.Key = key;
+    e.Down = down;
+    e.Repeat = repeat;
+    e.Ctrl = ctrl;
+    return Pump.Key(e);
+  }
+  bool Held(uint8_t vk) {
+    Input.Update();
+    return Input.Key(vk);
+  }
+
+  TInput Input;
+  TRecorder Target;
+  TWebInput Pump{Input, Target};
+};
+
+TEST_F(WebInput, AKeyIsHeldWhileAnyOfItsKeysIsDownAndRepeatsRaiseKeyDown) {
+  EXPECT_TRUE(Press("ControlLeft", "Control", true));
+  Press("ControlRight", "Control", true);
+  Press("ControlLeft", "Control", false);
+  EXPECT_TRUE(Held(vkControl));
+  Press("ControlRight", "Control", false);
+  EXPECT_FALSE(Held(vkControl));
+  Press("ArrowUp", "ArrowUp", true);
+  Press("ArrowUp", "ArrowUp", true, true);
+  EXPECT_EQ(Target.Keys, (std::vector<uint8_t>{vkControl, vkControl, vkUp, vkUp}));
+  Input.Update();
+  EXPECT_TRUE(Input.State(isUp));
+}
+
+TEST_F(WebInput, TypedCharactersGoToTheNameWindowButKeyNamesAndShortcutsDoNot) {
+  Press("KeyA", "a", true);
+  Press("KeyA", "A", true, true);
+  Press("Digit2", "\xC3\xA9", true);  // é on a French layout: one character, two bytes
+  Press("Enter", "Enter", true);
+  Press("Backspace", "Backspace", true);
+  Press("KeyC", "c", true, false, true);  // Ctrl+C
+  EXPECT_EQ(Target.Text, (std::vector<std::string>{"a", "A", "\xC3\xA9"}));
+  EXPECT_EQ(Target.Keys.size(), 6u);  // every press still raises its key-down
+}
+
+TEST_F(WebInput, AltEnterSwitchesTheDisplayAndNothingElse) {
+  Press("AltLeft", "Alt", true);
+  EXPECT_TRUE(Press("Enter", "Enter", true));
+  EXPECT_EQ(Target.Keys, (std::vector<uint8_t>{vkMenu, vkF8}));
+  EXPECT_TRUE(Target.Text.empty());
+  // Neither its Enter nor its Alt stays held, so no menu choice and no bomb follows.
+  EXPECT_FALSE(Held(vkReturn));
+  EXPECT_FALSE(Held(vkMenu));
+  Press("Enter", "Enter", true, true);
+  Press("AltLeft", "Alt", true, true);
+  Press("Enter", "Enter", false);
+  Press("AltLeft", "Alt", false);
+  EXPECT_EQ(Target.Keys.size(), 2u);
+  Press("Enter", "Enter", true);  // a fresh Enter counts again
+  EXPECT_EQ(Target.Keys.back(), vkReturn);
+  EXPECT_TRUE(Held(vkReturn));
+}
+
+TEST_F(WebInput, ThePadPressesTheDesktopsKeysAndDrivesTheDirections) {
+  TPadReading pad;
+  pad.Connected = true;
+  pad.Buttons[0] = true;  // A: fire
+  pad.AxisX = -0.9;       // stick left
+  Pump.Pad(pad);
+  Pump.Pad(pad);  // held: no second key-down
+  EXPECT_EQ(Target.Keys, (std::vector<uint8_t>{vkSpace, vkLeft}));
+  Input.Update();
+  EXPECT_TRUE(Input.Key(vkSpace));
+  EXPECT_TRUE(Input.State(isLeft));
+  EXPECT_TRUE(Input.Key(vkLeft));
+  pad.AxisX = -0.1;  // inside the dead zone
+  pad.Buttons = {};
+  pad.Buttons[13] = true;  // d-pad down
+  pad.Buttons[3] = true;   // Y: F2
+  Pump.Pad(pad);
+  EXPECT_EQ(Target.Keys, (std::vector<uint8_t>{vkSpace, vkLeft, vkF2, vkDown}));
+  Input.Update();
+  EXPECT_FALSE(Input.State(isLeft));
+  EXPECT_TRUE(Input.State(isDown));
+  Pump.Pad(TPadReading{});  // unplugged: everything it held is let go
+  Input.Update();
+  EXPECT_FALSE(Input.State(isDown));
+  EXPECT_FALSE(Input.Key(vkF2));
+}
+
+TEST_F(WebInput, LosingFocusOrSightReleasesEverythingAndPausesInput) {
+  for (const bool byVisibility : {false, true}) {
+    SCOPED_TRACE(byVisibility ? "page hidden" : "focus lost");
+    Target = {};
+    Press("ArrowRight", "ArrowRight", true);
+    byVisibility ? Pump.SetVisible(false) : Pump.SetFocus(false);
+    EXPECT_FALSE(Held(vkRight));
+    EXPECT_FALSE(Press("ArrowLeft", "ArrowLeft", true));  // ignored while inactive
+    EXPECT_FALSE(Held(vkLeft));
+    byVisibility ? Pump.SetVisible(true) : Pump.SetFocus(true);
+    EXPECT_EQ(Target.Focus, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Target.Keys, (std::vector<uint8_t>{vkRight}));
+    Press("ArrowLeft", "ArrowLeft", false);
+  }
+}
+
+}  // namespace
+}  // namespace zv::web
