@@ -215,7 +215,7 @@ TEST(ResultLink, ThePlaceholderHostShowsANoteAndOnlyRecordsTheAddress) {
   EXPECT_EQ(shell.Opened[1], std::string("http://") + ZELVORN_RESULT_HOST + "/cgi-bin/screen.pl/games.shtml?r=p&c=b");
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_NE(notes[0].find("--result-server"), std::string::npos);
-  EXPECT_NE(notes[0].find("ZELVORN_RESULT_SERVER"), std::string::npos);
+  EXPECT_EQ(notes[1], TResultLink::PlaceholderNote());
 }
 
 }  // namespace

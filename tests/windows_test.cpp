@@ -391,6 +391,18 @@ TEST_F(WindowTest, TopTenClosesOnItsKeysAndF2SubmitsTheBestEntry) {
   }
 }
 
+TEST_F(WindowTest, F2WithoutARealResultServerSaysSoAndOpensNothing) {
+  Table().Insert("Ann", 70);
+  Shell.Opened.clear();
+  TForm2 w(Main.get());
+  w.FormShow();
+  w.KeyDown(vkF2);
+  EXPECT_TRUE(w.IsClosed());
+  ASSERT_EQ(Shell.Withheld.size(), 1u);  // recorded, not opened
+  EXPECT_EQ(Shell.Withheld[0], SubmitURL(DefaultResultServer(), "Ann", 70));
+  EXPECT_EQ(Main->Note(), TResultLink::PlaceholderNote());
+}
+
 TEST_F(WindowTest, TopTenDrawsItsArtAndNavyText) {
   Table().Insert("WWWW", 888888);
   TForm2 w(Main.get());

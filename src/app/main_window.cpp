@@ -22,6 +22,8 @@ TfmZVMain::TfmZVMain(const TMainWindowServices& services)
       SettingChanged(services.SettingChanged) {
   Keys = services.Bindings;
   SoundWanted = services.SoundOn;
+  // While no real result server is set, F2 and the games page say so on screen.
+  Results.Note = [this](const std::string& text) { ShowNote(text); };
   // The pictures and sounds stored in the program.
   ilS.Assign(LoadLevelPictures());
   ilP.Assign(LoadActorPictures());

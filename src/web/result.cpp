@@ -77,9 +77,8 @@ TResultLink::TResultLink(TShell* shell, std::string base)
     : Shell(shell), BaseURL(std::move(base)), IsPlaceholder(IsPlaceholderServer(BaseURL)) {}
 
 std::string TResultLink::PlaceholderNote() {
-  return std::string("No result server is set up yet (") + ZELVORN_RESULT_HOST +
-         " is a placeholder). Start zelvorn-server and set its address with --result-server URL, "
-         "ZELVORN_RESULT_SERVER or result_server in zelvorn.conf.";
+  // One line on screen; README and --help say the rest (the variable, the settings line).
+  return "No result server yet: set one with --result-server URL";
 }
 
 void TResultLink::Open(const std::string& url) const {
