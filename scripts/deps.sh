@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev libcairo2-dev
   fonts-dejavu-core fonts-liberation2
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev
 )
 # The browser version: emscripten, dpkg-source to unpack the libraries' Debian sources,
 # python3 for the page's server and its test, Chromium for that test.
@@ -17,7 +18,7 @@ if [ "${1:-run}" = web ]; then
 fi
 if [ "${1:-run}" = test ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev)
-  packages+=("${web_packages[@]}" chromium)
+  packages+=("${web_packages[@]}" chromium postgresql)
 fi
 if [ "${1:-run}" = measure ]; then
   packages+=(python3 python3-cairo)

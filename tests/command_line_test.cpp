@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "web/result.h"
 
 using namespace zv;
 
@@ -65,3 +66,42 @@ TEST(CommandLineTest, FramesEndsTheRunAfterACount) {
 }
 
 }  // namespace
+
+namespace zv {
+namespace {
+
+TEST(CommandLineTest, TheResultServerComesFromTheOptionTheEnvironmentOrTheSettings) {
+  const TCommandLine given = ParseCommandLine({"--result-server", "https://scores.test/"});
+  ASSERT_EQ(given.Action, TCommandAction::Run) << given.Error;
+  EXPECT_EQ(given.ResultServer, "https://scores.test");
+  EXPECT_EQ(ParseCommandLine({"--result-server", "ftp://x"}).Action, TCommandAction::Error);
+  EXPECT_EQ(ParseCommandLine({"--result-server"}).Action, TCommandAction::Error);
+
+  const TCommandLine none = ParseCommandLine({});
+  struct TCase {
+    const TCommandLine* Cl;
+    std::optional<std::string> Env;
+    std::string Conf;
+    std::string Expect;  // "" = an error naming its source
+    std::string Source;
+  };
+  const TCase cases[] = {
+      {&given, "http://env.test", "http://conf.test", "https://scores.test", ""},
+      {&none, "http://env.test:81/", "http://conf.test", "http://env.test:81", ""},
+      {&none, std::nullopt, "http://conf.test", "http://conf.test", ""},
+      {&none, "", "http://conf.test", "http://conf.test", ""},  // an empty variable counts as unset
+      {&none, std::nullopt, "", DefaultResultServer(), ""},
+      {&none, "nonsense", "", "", "ZELVORN_RESULT_SERVER"},
+      {&none, std::nullopt, "http://a b", "", "zelvorn.conf"},
+  };
+  for (const TCase& c : cases) {
+    std::string error;
+    EXPECT_EQ(ResolveResultServer(*c.Cl, c.Env, c.Conf, &error), c.Expect) << c.Conf;
+    if (c.Expect.empty()) {
+      EXPECT_NE(error.find(c.Source), std::string::npos) << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zv

@@ -188,3 +188,20 @@ TEST(LevelToolCommand, CheckReportsEachBadFileOnOneLine) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+// The result server's default cap: every dot, and 20 for every monster of the level.
+TEST(LevelCheck, MaxLevelScoreCountsEveryDotAndEveryMonster) {
+  TLevelBuilder b(3);
+  b.Entrance(5, 5).Item(5, 12, itKey).Exit(40, 60);
+  EXPECT_EQ(leveltool::MaxLevelScore(FileOf(b)), 0);
+  b.Item(9, 9, itDot).Item(9, 10, itDot).Item(30, 30, itDot);
+  b.Monster(MakeMonster(0, 20, 20, MakeBehaviour({.Mode = 1, .Param = 30, .Arg1 = 2}, 144, {.Mode = 1, .Param = 50, .Arg1 = 4})));
+  b.Monster(MakeMonster(0, 21, 20, MakeBehaviour({.Mode = 1, .Param = 30, .Arg1 = 2}, 144, {.Mode = 1, .Param = 50, .Arg1 = 4})));
+  EXPECT_EQ(leveltool::MaxLevelScore(FileOf(b)), 3 + 2 * 20);
+}
+
+}  // namespace
+}  // namespace zv

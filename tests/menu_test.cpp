@@ -52,7 +52,7 @@ class MenuTest : public ::testing::Test {
   MenuTest() {
     for (const char* p : kPacks) WriteBytes(F.Game->DataDir + p + ".gp", TinyPack(p, 9));
     F.Game->SetSound(true);
-    Menu = std::make_unique<TzvMenu>(F.Game.get(), &Scores, &Shell);
+    Menu = std::make_unique<TzvMenu>(F.Game.get(), &Scores, &Results);
   }
 
   // One menu frame's key handling with exactly these keys down.
@@ -79,6 +79,7 @@ class MenuTest : public ::testing::Test {
   TGameFixture F;
   TScore Scores{"unused"};
   TRecordingShell Shell;
+  TResultLink Results{&Shell, DefaultResultServer()};
   std::unique_ptr<TzvMenu> Menu;
 };
 
@@ -210,7 +211,7 @@ TEST_F(MenuTest, HelpMenuEntries) {
   }
   // Only entry 4 opened the games page, once.
   ASSERT_EQ(Shell.Opened.size(), 1u);
-  EXPECT_EQ(Shell.Opened[0], GamesPageURL());
+  EXPECT_EQ(Shell.Opened[0], GamesPageURL(DefaultResultServer()));
 }
 
 TEST_F(MenuTest, HelpPagesReturnToTheEntryThatLedThere) {

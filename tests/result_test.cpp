@@ -1,5 +1,6 @@
-// Result submission: the record, the digit scrambling and the addresses handed to the
-// browser.
+// Result submission: the record, the digit scrambling and its undoing with both check
+// bytes, the record's fields, the run-time server address and the addresses handed to
+// the browser.
 #include <gtest/gtest.h>
 
 #include "platform/shell.h"
@@ -8,26 +9,13 @@
 namespace zv {
 namespace {
 
-// The server's side: digits in threes, each XOR-ed with the byte recovered before it.
-std::string Unscramble(const std::string& digits) {
-  std::string out;
-  uint8_t k = kScrambleK0;
-  for (size_t i = 0; i + 3 <= digits.size(); i += 3) {
-    const int v = std::stoi(digits.substr(i, 3));
-    const uint8_t b = static_cast<uint8_t>(v ^ k);
-    out += static_cast<char>(b);
-    k = b;
-  }
-  return out;
-}
-
 TEST(ResultRecord, HasFiveTabSeparatedFields) {
   EXPECT_EQ(ResultRecord("Ann", 1234), "1234\t0\tAnn\tzel\texe");
   EXPECT_EQ(ResultRecord("", -5), "-5\t0\t\tzel\texe");
   EXPECT_EQ(ResultRecord("x", 0), "0\t0\tx\tzel\texe");
 }
 
-TEST(ScrambleResult, DigitGroupsUndoToTheTextWithCheckBytes) {
+TEST(ScrambleResult, DigitGroupsUndoToTheTextWithBothCheckBytes) {
   const std::string texts[] = {"", "A", ResultRecord("Ann", 1234), ResultRecord("Zo\xEB \xFF\x80", -2147483647 - 1),
                                std::string(300, '\xFF')};
   for (const std::string& text : texts) {
@@ -37,15 +25,9 @@ TEST(ScrambleResult, DigitGroupsUndoToTheTextWithCheckBytes) {
       EXPECT_TRUE(isdigit(digits[i]) && isdigit(digits[i + 1]) && isdigit(digits[i + 2]));
       EXPECT_LE(std::stoi(digits.substr(i, 3)), 255);
     }
-    const std::string plain = Unscramble(digits);
-    ASSERT_EQ(plain.substr(2), text);
-    uint8_t c1 = 0, c2 = 0;
-    for (unsigned char b : text) {
-      c1 = static_cast<uint8_t>(c1 + b);
-      c2 = static_cast<uint8_t>(c2 + (b ^ kScrambleMask));
-    }
-    EXPECT_EQ(static_cast<uint8_t>(plain[0]), c1);
-    EXPECT_EQ(static_cast<uint8_t>(plain[1]), c2);
+    const TUnscrambled u = UnscrambleResult(digits, 10000);
+    EXPECT_EQ(u.Error, TUnscrambleError::None) << text;
+    EXPECT_EQ(u.Text, text);
   }
 }
 
@@ -61,21 +43,179 @@ TEST(ScrambleResult, KnownValues) {
   EXPECT_EQ(ScrambleResult("A"), one);
 }
 
-TEST(SubmitResult, OpensTheResultAddressWithDigitsOnly) {
-  TRecordingShell shell;
-  SubmitResult(shell, "A&b=c d", 77);
-  ASSERT_EQ(shell.Opened.size(), 1u);
-  const std::string prefix = std::string("http://") + ZELVORN_RESULT_HOST + "/cgi-bin/gameres.pl?e=";
-  const std::string& url = shell.Opened[0];
-  ASSERT_EQ(url.substr(0, prefix.size()), prefix);
-  const std::string digits = url.substr(prefix.size());
-  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
-  EXPECT_EQ(Unscramble(digits).substr(2), "77\t0\tA&b=c d\tzel\texe");
-  EXPECT_EQ(url, SubmitURL("A&b=c d", 77));
+// The extended text (check bytes and record) behind a scrambled form.
+std::string UnscrambleResultWithChecks(const std::string& digits) {
+  std::string out;
+  uint8_t k = kScrambleK0;
+  for (size_t i = 0; i < digits.size(); i += 3) {
+    const uint8_t b = static_cast<uint8_t>(std::stoi(digits.substr(i, 3)) ^ k);
+    out += static_cast<char>(b);
+    k = b;
+  }
+  return out;
 }
 
-TEST(GamesPage, IsOnTheResultHost) {
-  EXPECT_EQ(GamesPageURL(), std::string("http://") + ZELVORN_RESULT_HOST + "/cgi-bin/screen.pl/games.shtml?r=p&c=b");
+// Sets group `g` (0-based) of a scrambled form to the value v.
+std::string WithGroup(std::string digits, size_t g, unsigned v) {
+  char b[4];
+  snprintf(b, sizeof b, "%03u", v);
+  digits.replace(3 * g, 3, b);
+  return digits;
+}
+
+// The chain alone over bytes given in full, check bytes included: forms with wrong
+// check bytes.
+std::string Chain(const std::string& extended) {
+  std::string out;
+  uint8_t k = kScrambleK0;
+  for (unsigned char b : extended) {
+    char g[4];
+    snprintf(g, sizeof g, "%03u", static_cast<unsigned>(k ^ b));
+    out += g;
+    k = b;
+  }
+  return out;
+}
+
+TEST(UnscrambleResult, RefusesEveryKindOfDamage) {
+  const std::string record = ResultRecord("Ann", 120);
+  const std::string good = ScrambleResult(record);
+  ASSERT_EQ(Chain(UnscrambleResultWithChecks(good)), good);
+  const std::string plain = UnscrambleResultWithChecks(good);
+  std::string badC1 = plain, badC2 = plain, badLast = plain;
+  badC1[0] = static_cast<char>(badC1[0] + 1);
+  badC2[1] = static_cast<char>(badC2[1] ^ 0x10);
+  badLast.back() = static_cast<char>(badLast.back() ^ 1);
+  struct TCase {
+    std::string Digits;
+    TUnscrambleError Error;
+  };
+  const TCase cases[] = {
+      {"", TUnscrambleError::Empty},
+      {good.substr(0, good.size() - 1) + "x", TUnscrambleError::NotDigits},
+      {" " + good.substr(1), TUnscrambleError::NotDigits},
+      {good + "1", TUnscrambleError::BadLength},
+      {"123", TUnscrambleError::BadLength},  // not even the two check bytes
+      {WithGroup(good, 4, 256), TUnscrambleError::GroupTooLarge},
+      {Chain(badC1), TUnscrambleError::CheckBytes},
+      {Chain(badC2), TUnscrambleError::CheckBytes},
+      {Chain(badLast), TUnscrambleError::CheckBytes},
+      {good + "000", TUnscrambleError::CheckBytes},  // a zero byte appended changes C2 by M
+      {std::string(3000, '0'), TUnscrambleError::TooLong},
+  };
+  for (const TCase& c : cases) {
+    const TUnscrambled u = UnscrambleResult(c.Digits, kMaxResultDigits);
+    EXPECT_EQ(u.Error, c.Error) << c.Digits;
+    EXPECT_TRUE(u.Text.empty());
+  }
+}
+
+TEST(ParseResultRecord, TakesWhatTheGameWritesAndNothingElse) {
+  struct TCase {
+    std::string Record;
+    TRecordError Error;
+    int32_t Score = 0;
+    std::string Name = {};
+  };
+  const std::string forty(40, 'N');
+  const TCase cases[] = {
+      {ResultRecord("Ann", 1234), TRecordError::None, 1234, "Ann"},
+      {ResultRecord("Zo\xEB", 0), TRecordError::None, 0, "Zo\xEB"},
+      {ResultRecord(forty, -2147483647 - 1), TRecordError::None, -2147483647 - 1, forty},
+      {ResultRecord("x", 2147483647), TRecordError::None, 2147483647, "x"},
+      {"2147483648\t0\tx\tzel\texe", TRecordError::Score},
+      {"-2147483649\t0\tx\tzel\texe", TRecordError::Score},
+      {"007\t0\tx\tzel\texe", TRecordError::Score},
+      {"-0\t0\tx\tzel\texe", TRecordError::Score},
+      {"-\t0\tx\tzel\texe", TRecordError::Score},
+      {"+5\t0\tx\tzel\texe", TRecordError::Score},
+      {"1e3\t0\tx\tzel\texe", TRecordError::Score},
+      {"\t0\tx\tzel\texe", TRecordError::Score},
+      {ResultRecord(forty + "N", 5), TRecordError::NameTooLong},
+      {ResultRecord("", 5), TRecordError::NameEmpty},
+      {ResultRecord("a\tb", 5), TRecordError::FieldCount},  // a tab in the name
+      {ResultRecord("a\nb", 5), TRecordError::NameControl},
+      {"5\t1\tx\tzel\texe", TRecordError::Version},
+      {"5\t0\tx\tzeb\texe", TRecordError::Game},
+      {"5\t0\tx\tzel\tdll", TRecordError::Kind},
+      {"5\t0\tx\tzel", TRecordError::FieldCount},
+      {"5\t0\tx\tzel\texe\t", TRecordError::FieldCount},
+      {"", TRecordError::FieldCount},
+  };
+  for (const TCase& c : cases) {
+    const TResultFields f = ParseResultRecord(c.Record);
+    EXPECT_EQ(f.Error, c.Error) << c.Record;
+    if (c.Error == TRecordError::None) {
+      EXPECT_EQ(f.Score, c.Score);
+      EXPECT_EQ(f.Name, c.Name);
+    }
+  }
+}
+
+TEST(ResultServer, BaseAddressesAreCheckedAndNormalised) {
+  struct TCase {
+    const char* In;
+    const char* Out;  // "" = refused
+  };
+  const TCase cases[] = {
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"https://scores.example.org/", "https://scores.example.org"},
+      {"https://Host-1.org/zelvorn//", "https://Host-1.org/zelvorn"},
+      {"http://[::1]:9000/", "http://[::1]:9000"},
+      {"ftp://host", ""},
+      {"host:8080", ""},
+      {"http://", ""},
+      {"http://user@host", ""},
+      {"http://host:0", ""},
+      {"http://host:99999", ""},
+      {"http://host:", ""},
+      {"http://host/a?b", ""},
+      {"http://host/a#b", ""},
+      {"http://ho st", ""},
+  };
+  for (const TCase& c : cases) {
+    std::string error;
+    EXPECT_EQ(NormaliseResultServer(c.In, &error), c.Out) << c.In;
+    EXPECT_EQ(error.empty(), *c.Out != 0) << c.In << ": " << error;
+  }
+  EXPECT_TRUE(IsPlaceholderServer(DefaultResultServer()));
+  EXPECT_TRUE(IsPlaceholderServer("https://GAMES.zelvorn.EXAMPLE.:443/x"));
+  EXPECT_FALSE(IsPlaceholderServer("http://127.0.0.1:8080"));
+  EXPECT_FALSE(IsPlaceholderServer("http://example.org"));
+  EXPECT_FALSE(IsPlaceholderServer("http://my.example.org"));
+}
+
+TEST(ResultLink, OpensBothAddressesOnARealServer) {
+  TRecordingShell shell;
+  TResultLink link(&shell, "https://scores.test:8443/z");
+  int notes = 0;
+  link.Note = [&](const std::string&) { ++notes; };
+  link.SubmitResult("A&b=c d", 77);
+  link.OpenGamesPage();
+  ASSERT_EQ(shell.Opened.size(), 2u);
+  EXPECT_TRUE(shell.Withheld.empty());
+  EXPECT_EQ(notes, 0);
+  const std::string prefix = "https://scores.test:8443/z/cgi-bin/gameres.pl?e=";
+  ASSERT_EQ(shell.Opened[0].substr(0, prefix.size()), prefix);
+  const std::string digits = shell.Opened[0].substr(prefix.size());
+  EXPECT_EQ(UnscrambleResult(digits, kMaxResultDigits).Text, "77\t0\tA&b=c d\tzel\texe");
+  EXPECT_EQ(shell.Opened[1], "https://scores.test:8443/z/cgi-bin/screen.pl/games.shtml?r=p&c=b");
+}
+
+TEST(ResultLink, ThePlaceholderHostShowsANoteAndOnlyRecordsTheAddress) {
+  TRecordingShell shell;
+  TResultLink link(&shell, DefaultResultServer());
+  std::vector<std::string> notes;
+  link.Note = [&](const std::string& text) { notes.push_back(text); };
+  link.SubmitResult("Ann", 5);
+  link.OpenGamesPage();
+  EXPECT_EQ(shell.Withheld, shell.Opened);
+  ASSERT_EQ(shell.Opened.size(), 2u);
+  EXPECT_EQ(shell.Opened[0], SubmitURL(DefaultResultServer(), "Ann", 5));
+  EXPECT_EQ(shell.Opened[1], std::string("http://") + ZELVORN_RESULT_HOST + "/cgi-bin/screen.pl/games.shtml?r=p&c=b");
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_NE(notes[0].find("--result-server"), std::string::npos);
+  EXPECT_EQ(notes[1], TResultLink::PlaceholderNote());
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ TEST_F(WindowTest, TopTenLabelsShowTheTable) {
   Table().Insert("Ann", 1234);
   Table().Insert("Zo\xEB", 7);
   Table().Entries[2].Score = -5;
-  TForm2 w(Table().Entries, &Shell, Report());
+  TForm2 w(Table().Entries, &Main->Results, Report());
   w.FormShow();
   EXPECT_EQ(w.Left, 170);
   EXPECT_EQ(w.Top, 20);
@@ -346,7 +346,7 @@ TEST_F(WindowTest, TopTenShowsWholeNamesOrAnEllipsis) {
   const std::string longest(40, 'W');
   Table().Insert(wide, 50);
   Table().Insert(longest, 40);
-  TForm2 w(Main.get());
+  TForm2 w(Table().Entries, &Main->Results, Report());
   w.FormShow();
   const TLabel& first = *w.FindLabel("Label1");
   const TLabel& second = *w.FindLabel("Label2");
@@ -387,7 +387,7 @@ TEST_F(WindowTest, TopTenClosesOnItsKeysAndF2SubmitsTheBestEntry) {
     Table().Entries[0].Score = c.Best;
     Table().Insert("Mo", c.Best > 0 ? c.Best - 1 : -100);  // the last game's entry, below the best
     Shell.Opened.clear();
-    TForm2 w(Table().Entries, &Shell, Report());
+    TForm2 w(Table().Entries, &Main->Results, Report());
     w.FormShow();
     w.KeyDown(vkSpace);
     EXPECT_FALSE(w.IsClosed());
@@ -396,16 +396,28 @@ TEST_F(WindowTest, TopTenClosesOnItsKeysAndF2SubmitsTheBestEntry) {
     EXPECT_TRUE(w.IsClosed());
     if (c.Submits) {
       ASSERT_EQ(Shell.Opened.size(), 1u);
-      EXPECT_EQ(Shell.Opened[0], SubmitURL(Table().Entries[0].NameText(), c.Best));
+      EXPECT_EQ(Shell.Opened[0], SubmitURL(DefaultResultServer(), Table().Entries[0].NameText(), c.Best));
     } else {
       EXPECT_TRUE(Shell.Opened.empty());
     }
   }
 }
 
+TEST_F(WindowTest, F2WithoutARealResultServerSaysSoAndOpensNothing) {
+  Table().Insert("Ann", 70);
+  Shell.Opened.clear();
+  TForm2 w(Table().Entries, &Main->Results, Report());
+  w.FormShow();
+  w.KeyDown(vkF2);
+  EXPECT_TRUE(w.IsClosed());
+  ASSERT_EQ(Shell.Withheld.size(), 1u);  // recorded, not opened
+  EXPECT_EQ(Shell.Withheld[0], SubmitURL(DefaultResultServer(), "Ann", 70));
+  EXPECT_EQ(Main->Note(), TResultLink::PlaceholderNote());
+}
+
 TEST_F(WindowTest, TopTenDrawsItsArtAndNavyText) {
   Table().Insert("WWWW", 888888);
-  TForm2 w(Table().Entries, &Shell, Report());
+  TForm2 w(Table().Entries, &Main->Results, Report());
   w.FormShow();
   TSurface& s = Main->dxd.Surface;
   std::fill_n(s.Pixels(), TSurface::Width * TSurface::Height, uint16_t{0xFFFF});

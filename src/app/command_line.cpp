@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "web/result.h"
+
 namespace zv {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -16,6 +18,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return cl;
       }
       cl.Frames = std::stoi(n);
+      ++i;
+    } else if (a == "--result-server") {
+      const std::string url = i + 1 < args.size() ? args[i + 1] : std::string();
+      cl.ResultServer = NormaliseResultServer(url, &cl.Error);
+      if (cl.ResultServer.empty()) {
+        cl.Action = TCommandAction::Error;
+        if (url.empty()) cl.Error = "--result-server needs an address, e.g. http://127.0.0.1:8080";
+        return cl;
+      }
       ++i;
     } else if (a == "--help" || a == "-h")
       help = true;
@@ -38,6 +49,19 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
+std::string ResolveResultServer(const TCommandLine& cl, const std::optional<std::string>& env,
+                                const std::string& conf, std::string* error) {
+  if (!cl.ResultServer.empty()) return cl.ResultServer;
+  for (const auto& [value, where] : {std::pair{env.value_or(""), "ZELVORN_RESULT_SERVER"}, std::pair{conf, "result_server in zelvorn.conf"}}) {
+    if (value.empty()) continue;
+    std::string why;
+    const std::string url = NormaliseResultServer(value, &why);
+    if (url.empty() && error) *error = std::string(where) + ": " + why;
+    return url;
+  }
+  return DefaultResultServer();
+}
+
 std::string UsageText(const std::string& program) {
   return "Usage: " + program +
          " [--windowed | --fullscreen]\n"
@@ -48,6 +72,10 @@ std::string UsageText(const std::string& program) {
          "  -h, --help    show this help and exit\n"
          "  -V, --version show the version and exit\n"
          "  --frames N    end after N frames (about N / 30 seconds); for tests\n"
+         "  --result-server URL\n"
+         "                the result server F2 in the top-ten window sends to, and whose\n"
+         "                games page the help menu opens (http:// or https://; also\n"
+         "                ZELVORN_RESULT_SERVER or result_server in zelvorn.conf)\n"
          "\n"
          "Keys: arrows (or H J K L, numeric pad) move, Space fires, Alt lays a bomb,\n"
          "Ctrl holds still, Esc pauses to the menu, F1 help, F3 continue, F7 sound,\n"

@@ -21,7 +21,7 @@ namespace {
 class TMainTarget final : public zv::sdl::TFrameTarget {
  public:
   TMainTarget(const zv::sdl::TPlatformServices& services, const zv::TGamePaths& paths, int frames,
-              zv::TSettingsFile& settings)
+              zv::TSettingsFile& settings, const std::string& resultServer)
       : FramesLeft(frames), Settings(settings) {
     zv::TMainWindowServices s;
     s.Display = services.Display;
@@ -32,6 +32,7 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
     s.SoundOn = settings.Settings().Sound;
     s.Bindings = zv::sdl::CanonicalNames(settings.Settings().Bindings);
     s.SettingChanged = [this](zv::TKeptSetting k) { Keep(k); };
+    s.ResultServer = resultServer;
     Main = std::make_unique<zv::TfmZVMain>(s);
     Main->dxd.Display = services.Display;
     Main->dxd.Surface.SetPresenter(services.Presenter);
@@ -125,11 +126,20 @@ int main(int argc, char** argv) {
   settings.Load();
   for (const std::string& p : settings.Problems()) std::fprintf(stderr, "zelvorn: %s\n", p.c_str());
 
+  // The result server: --result-server, ZELVORN_RESULT_SERVER, the settings file.
+  std::string serverProblem;
+  const std::string resultServer =
+      zv::ResolveResultServer(cl, Env("ZELVORN_RESULT_SERVER"), settings.Settings().ResultServer, &serverProblem);
+  if (resultServer.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), serverProblem.c_str());
+    return 2;
+  }
+
   zv::sdl::TRunOptions options;
   options.Windowed = cl.DisplayGiven ? cl.Windowed : !settings.Settings().FullScreen;
   options.Scale = settings.Settings().Scale;
   options.Bindings = settings.Settings().Bindings;
   return zv::sdl::RunGame(options, [&](const zv::sdl::TPlatformServices& services) {
-    return std::make_unique<TMainTarget>(services, paths, cl.Frames > 0 ? cl.Frames : -1, settings);
+    return std::make_unique<TMainTarget>(services, paths, cl.Frames > 0 ? cl.Frames : -1, settings, resultServer);
   });
 }

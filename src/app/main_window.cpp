@@ -16,10 +16,18 @@
 namespace zv {
 
 TfmZVMain::TfmZVMain(const TMainWindowServices& services)
-    : wl(services.Sound), dxs(services.Sound), DisplayDoor(services.Display), ShellDoor(services.Shell),
-      Paths(services.Paths), DataSums(services.DataSums), SettingChanged(services.SettingChanged) {
+    : wl(services.Sound),
+      dxs(services.Sound),
+      Results(services.Shell, services.ResultServer.empty() ? DefaultResultServer() : services.ResultServer),
+      DisplayDoor(services.Display),
+      ShellDoor(services.Shell),
+      Paths(services.Paths),
+      DataSums(services.DataSums),
+      SettingChanged(services.SettingChanged) {
   Keys = services.Bindings;
   SoundWanted = services.SoundOn;
+  // While no real result server is set, F2 and the games page say so on screen.
+  Results.Note = [this](const std::string& text) { ShowNote(text); };
   // The pictures and sounds stored in the program.
   ilS.Assign(LoadLevelPictures());
   ilP.Assign(LoadActorPictures());
@@ -45,7 +53,7 @@ void TfmZVMain::FormCreate() {
   CheckDataFolder(Game->DataDir, Game->LevelFileName(1), DataSums);
   Game->NewGame();
   ScoreTable = std::make_unique<TScore>(Game->HomeDir + "scores.sav");
-  Menu = std::make_unique<TzvMenu>(Game.get(), ScoreTable.get(), ShellDoor);
+  Menu = std::make_unique<TzvMenu>(Game.get(), ScoreTable.get(), &Results);
   // A folder that cannot hold the scores is told now, once, not at the end of a game.
   if (const std::string why = FolderWriteProblem(Game->HomeDir); !why.empty()) {
     SavesBroken = true;
@@ -422,7 +430,7 @@ void TfmZVMain::NextScaleMode() {
 }
 
 void TfmZVMain::ShowTop10() {
-  Modal = std::make_unique<TForm2>(ScoreTable->Entries, ShellDoor, [this](const std::string& m) { ReportError(m); });
+  Modal = std::make_unique<TForm2>(ScoreTable->Entries, &Results, [this](const std::string& m) { ReportError(m); });
   Modal->FormShow();
 }
 

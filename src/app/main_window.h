@@ -21,6 +21,7 @@
 #include "platform/input.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "web/result.h"
 #include "windows/modal.h"
 
 namespace zv {
@@ -39,6 +40,7 @@ struct TMainWindowServices {
   // The DATA packs' sizes and checksums as the build wrote them (BuiltDataFiles()),
   // checked at start; empty: only presence and headers (tests bring packs of their own).
   std::span<const TDataFileSum> DataSums;
+  std::string ResultServer;  // base address of the result server; empty: the compiled-in one
   bool SoundOn = true;  // the player's sound setting at start
   // The keys and pad buttons in force, by the names the help should show.
   TBindings Bindings = TBindings::Defaults();
@@ -74,6 +76,7 @@ class TfmZVMain {
   std::unique_ptr<TScore> ScoreTable;
   std::string PlayerName;
   std::unique_ptr<TModalWindow> Modal;  // the top-ten or name window while open
+  TResultLink Results;                  // the result server: submission and games page
   // Sound as the player last asked for it: on even while no device could be opened.
   bool SoundWanted = true;
 

@@ -35,7 +35,8 @@ constexpr uint8_t kMenuKeys[] = {vkUp, vkDown, vkReturn, vkEscape, vkF2, vkSpace
 constexpr int32_t kKeyRepeat = 4;  // a held key acts again every fourth frame
 }  // namespace
 
-TzvMenu::TzvMenu(TGame* game, const TScore* scores, TShell* shell) : Game(game), Scores(scores), Shell(shell) {
+TzvMenu::TzvMenu(TGame* game, const TScore* scores, const TResultLink* results)
+    : Game(game), Scores(scores), Results(results) {
   MenuState = msNewGame;
   SetMenuState(msIntro);
   Page = 0;
@@ -135,7 +136,7 @@ void TzvMenu::HandleKeys() {
           case THelpEntry::Monsters: SetMenuState(msHelp3); break;
           case THelpEntry::Intro: SetMenuState(msIntro); break;
           case THelpEntry::GamesPage:
-            if (Shell) Shell->OpenURL(GamesPageURL());
+            if (Results) Results->OpenGamesPage();
             break;
           case THelpEntry::Back:
             SetMenuState(msMain);

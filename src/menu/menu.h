@@ -10,7 +10,7 @@ namespace zv {
 
 class TGame;
 class TScore;
-class TShell;
+class TResultLink;
 
 enum TMenuState : uint8_t {
   msMain = 0, msNewGame = 1, msContinue = 2, msQuit = 7, msHelp = 8, msHelp1 = 9, msHelp2 = 10, msHelp3 = 11,
@@ -27,9 +27,9 @@ constexpr int32_t PageOf(THelpEntry e) { return static_cast<int32_t>(e); }
 
 class TzvMenu {
  public:
-  // Starts in the intro. `scores` is read for the tenth entry at game over; `shell`
+  // Starts in the intro. `scores` is read for the tenth entry at game over; `results`
   // opens the games page.
-  TzvMenu(TGame* game, const TScore* scores, TShell* shell);
+  TzvMenu(TGame* game, const TScore* scores, const TResultLink* results);
 
   TGame* Game;
   TMenuState MenuState = msNewGame;
@@ -73,7 +73,7 @@ class TzvMenu {
   void RenderGameOver() const;
 
   const TScore* Scores;
-  TShell* Shell;
+  const TResultLink* Results;
   bool WaitRelease = false;
   // What Animate leaves for Render: the state drawn, the counter it showed and the
   // intro step it ran (an index into the intro's steps, -1 for none).

@@ -4,42 +4,95 @@
 
 namespace zv {
 
-std::string ResultRecord(const std::string& name, int32_t score) {
-  return std::to_string(score) + "\t0\t" + name + "\tzel\texe";
-}
+std::string DefaultResultServer() { return std::string("http://") + ZELVORN_RESULT_HOST; }
 
-std::string ScrambleResult(const std::string& text) {
-  uint8_t sum1 = 0, sum2 = 0;
-  for (unsigned char b : text) {
-    sum1 = static_cast<uint8_t>(sum1 + b);
-    sum2 = static_cast<uint8_t>(sum2 + (b ^ kScrambleMask));
-  }
-  std::string out;
-  out.reserve(3 * (text.size() + 2));
-  uint8_t k = kScrambleK0;
-  auto put = [&](uint8_t b) {
-    const unsigned v = static_cast<unsigned>(k ^ b);
-    out += static_cast<char>('0' + v / 100);
-    out += static_cast<char>('0' + v / 10 % 10);
-    out += static_cast<char>('0' + v % 10);
-    k = b;  // the chain follows the plain byte, not the scrambled one
+std::string NormaliseResultServer(const std::string& url, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "result server '" + url + "': " + why;
+    return std::string();
   };
-  put(sum1);
-  put(sum2);
-  for (unsigned char b : text) put(b);
-  return out;
+  size_t p;
+  if (url.rfind("http://", 0) == 0)
+    p = 7;
+  else if (url.rfind("https://", 0) == 0)
+    p = 8;
+  else
+    return fail("must start with http:// or https://");
+  size_t end = url.find('/', p);
+  const std::string authority = url.substr(p, end == std::string::npos ? std::string::npos : end - p);
+  std::string path = end == std::string::npos ? std::string() : url.substr(end);
+  if (authority.empty()) return fail("has no host");
+  // The host and port: [v6]:port or name:port.
+  std::string host = authority, port;
+  if (authority[0] == '[') {
+    const size_t close = authority.find(']');
+    if (close == std::string::npos) return fail("has an unclosed '['");
+    host = authority.substr(0, close + 1);
+    if (host.find_first_not_of("[]0123456789abcdefABCDEF:.") != std::string::npos) return fail("has a bad IPv6 address");
+    if (close + 1 < authority.size()) {
+      if (authority[close + 1] != ':') return fail("has a bad port");
+      port = authority.substr(close + 2);
+      if (port.empty()) return fail("has a bad port");
+    }
+  } else {
+    const size_t colon = authority.find(':');
+    if (colon != std::string::npos) {
+      host = authority.substr(0, colon);
+      port = authority.substr(colon + 1);
+      if (port.empty()) return fail("has a bad port");
+    }
+    if (host.empty() || host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+                            std::string::npos)
+      return fail("has a bad host name");
+  }
+  if (!port.empty() && (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+                        std::stoi(port) < 1 || std::stoi(port) > 65535))
+    return fail("has a bad port");
+  // A path prefix is allowed (a server behind a proxy under /zelvorn); nothing that
+  // would change the query the game appends.
+  if (path.find_first_of("?#\\ \t\r\n\"<>") != std::string::npos) return fail("may not hold a query, fragment or spaces");
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return url.substr(0, p) + authority + path;
 }
 
-std::string SubmitURL(const std::string& name, int32_t score) {
+bool IsPlaceholderServer(const std::string& base) {
+  const size_t p = base.find("://");
+  const size_t start = p == std::string::npos ? 0 : p + 3;
+  std::string host = base.substr(start, base.find_first_of(":/", start) - start);
+  for (char& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  const std::string suffix = ".example";
+  return host == "example" ||
+         (host.size() > suffix.size() && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+std::string SubmitURL(const std::string& base, const std::string& name, int32_t score) {
   // The query value is digits only, so nothing of the name can reach the address as text.
-  return std::string("http://") + ZELVORN_RESULT_HOST + "/cgi-bin/gameres.pl?e=" +
-         ScrambleResult(ResultRecord(name, score));
+  return base + "/cgi-bin/gameres.pl?e=" + ScrambleResult(ResultRecord(name, score));
 }
 
-void SubmitResult(TShell& shell, const std::string& name, int32_t score) { shell.OpenURL(SubmitURL(name, score)); }
+std::string GamesPageURL(const std::string& base) { return base + "/cgi-bin/screen.pl/games.shtml?r=p&c=b"; }
 
-std::string GamesPageURL() {
-  return std::string("http://") + ZELVORN_RESULT_HOST + "/cgi-bin/screen.pl/games.shtml?r=p&c=b";
+TResultLink::TResultLink(TShell* shell, std::string base)
+    : Shell(shell), BaseURL(std::move(base)), IsPlaceholder(IsPlaceholderServer(BaseURL)) {}
+
+std::string TResultLink::PlaceholderNote() {
+  // One line on screen; README and --help say the rest (the variable, the settings line).
+  return "No result server yet: set one with --result-server URL";
 }
+
+void TResultLink::Open(const std::string& url) const {
+  if (!Shell) return;
+  if (!IsPlaceholder) {
+    Shell->OpenURL(url);
+    return;
+  }
+  Shell->Withhold(url);
+  if (Note) Note(PlaceholderNote());
+}
+
+void TResultLink::SubmitResult(const std::string& name, int32_t score) const { Open(SubmitURL(BaseURL, name, score)); }
+
+void TResultLink::OpenGamesPage() const { Open(GamesPageURL(BaseURL)); }
 
 }  // namespace zv

@@ -14,8 +14,8 @@ namespace {
 constexpr int32_t kNameScoreGap = 10;  // pixels kept between a name and its score
 }  // namespace
 
-TForm2::TForm2(const std::array<TScoreEntry, 10>& table, TShell* shell, TReportError report)
-    : Table(table), Shell(shell), Report(std::move(report)) {
+TForm2::TForm2(const std::array<TScoreEntry, 10>& table, const TResultLink* results, TReportError report)
+    : Table(table), Results(results), Report(std::move(report)) {
   std::string error;
   Image1 = LoadWindowArt(EmbeddedTop10Jpeg(), "top-ten window picture", error);
   if (!error.empty()) Report(error);
@@ -75,7 +75,7 @@ void TForm2::KeyDown(uint8_t vk) {
     case vkF2: {
       // Always the best entry, whoever played last; an empty table sends nothing.
       const TScoreEntry& best = Table[0];
-      if (best.Score > 0 && Shell) SubmitResult(*Shell, best.NameText(), best.Score);
+      if (best.Score > 0 && Results) Results->SubmitResult(best.NameText(), best.Score);
       Close(mrCancel);
       break;
     }

@@ -11,15 +11,15 @@
 
 namespace zv {
 
-class TShell;
+class TResultLink;
 
 class TForm2 : public TModalWindow {
  public:
   static constexpr int32_t ClientWidth = 300;
   static constexpr int32_t ClientHeight = 440;
 
-  // Shows `table` (read while the window is open); F2 submits through `shell`, if any.
-  TForm2(const std::array<TScoreEntry, 10>& table, TShell* shell, TReportError report);
+  // Shows `table` (read while the window is open); F2 submits through `results`, if any.
+  TForm2(const std::array<TScoreEntry, 10>& table, const TResultLink* results, TReportError report);
 
   void FormShow() override;
   void KeyDown(uint8_t vk) override;
@@ -34,7 +34,7 @@ class TForm2 : public TModalWindow {
   TLabel* MutableLabel(const std::string& name);
 
   const std::array<TScoreEntry, 10>& Table;
-  TShell* Shell;
+  const TResultLink* Results;
   TReportError Report;
   TImageItem Image1;
   std::array<TLabel, 20> Labels;

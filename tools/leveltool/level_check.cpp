@@ -295,6 +295,13 @@ std::vector<std::string> CheckLevel(const TLevelFile& level, int32_t expectedNum
   return faults;
 }
 
+int64_t MaxLevelScore(const TLevelFile& level) {
+  int64_t dots = 0;
+  for (const TCell& cell : level.Cells)
+    if (cell.Item == itDot) ++dots;
+  return dots + 20 * static_cast<int64_t>(level.Monsters.size());
+}
+
 std::string LevelInfo(const TLevelFile& level) {
   std::ostringstream out;
   struct TScreen {

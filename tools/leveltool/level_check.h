@@ -20,6 +20,10 @@ int32_t LevelNumberFromName(const std::string& path);
 // expectedNumber < 0 skips the number check.
 std::vector<std::string> CheckLevel(const TLevelFile& level, int32_t expectedNumber = -1);
 
+// The most a level can add to a final score: every dot eaten and every monster of its
+// monster section killed (a kill counts 20). Spending dots only lowers the score.
+int64_t MaxLevelScore(const TLevelFile& level);
+
 // A readable summary: gates, keys, dots, power-ups and monsters, in total and per screen.
 std::string LevelInfo(const TLevelFile& level);
 

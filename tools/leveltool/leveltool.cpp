@@ -28,6 +28,8 @@ int Usage() {
                "usage: leveltool check FILE...        check level files, one line per fault\n"
                "       leveltool check --dir DIR      check DIR/L01.lvl, L02.lvl, ... as the game plays them\n"
                "       leveltool info FILE            keys, dots, power-ups, monsters by class per screen\n"
+               "       leveltool max-score --dir DIR  the highest final score DIR's levels allow: every dot\n"
+               "                                      and every monster (20 a kill) of every level\n"
                "       leveltool map FILE OUT.png [--data DIR] [--scale PIXELS] [--flat] [--screen 0-99]\n"
                "                                      overview picture; DIR holds the background packs\n"
                "                                      (default: the level's folder); --screen draws only\n"
@@ -127,6 +129,17 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == "map") return Map(args);
+    if (command == "max-score" && args.size() == 2 && args[0] == "--dir") {
+      int64_t total = 0;
+      int32_t n = 1;
+      for (; FileExists(LevelPath(args[1], n)); ++n) total += leveltool::MaxLevelScore(Load(LevelPath(args[1], n)));
+      if (n == 1) {
+        std::fprintf(stderr, "leveltool: %s: no level files\n", LevelPath(args[1], 1).c_str());
+        return 1;
+      }
+      std::printf("%lld\n", static_cast<long long>(total));
+      return 0;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "leveltool: %s\n", e.what());
     return 1;

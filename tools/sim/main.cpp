@@ -274,6 +274,7 @@ int Run(const zv::sim::TCommandLine& cl) {
   options.DataDir = cl.DataDir;
   options.HomeDir = cl.HomeDir;
   options.Lag = cl.Lag;
+  options.ResultServer = cl.ResultServer;
   options.PlayLevel = cl.PlayLevel;
   options.NoSoundDevice = cl.NoSoundDevice;
   options.Cells = cl.Cells;

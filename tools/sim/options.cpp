@@ -5,6 +5,7 @@
 
 #include "game/types.h"
 #include "sim/script.h"
+#include "web/result.h"
 
 namespace zv::sim {
 
@@ -71,6 +72,10 @@ TCommandLineResult ParseCommandLine(const std::vector<std::string>& args, const 
       }
       (opt == "--data" ? c.DataDir : opt == "--home" ? c.HomeDir : opt == "--input" ? c.InputFile
                                      : opt == "--state" ? c.StateFile : c.TraceFile) = value;
+    } else if (opt == "--result-server") {
+      if (!needValue()) return r;
+      c.ResultServer = NormaliseResultServer(value, &r.Error);
+      if (c.ResultServer.empty()) return r;
     } else if (opt == "--record" || opt == "--verify") {
       if (!needValue()) return r;
       if (value.empty()) {
@@ -194,7 +199,7 @@ Usage:
   zelvorn-sim [--data DIR] [--home DIR] [--frames N] [--input FILE] [--lag N]
               [--play LEVEL] [--no-sound-device]
               [--state FILE] [--trace FILE] [--shot F:FILE.png]... [--draws F:FILE]...
-              [--cell R,C]... [--scramble TEXT]
+              [--cell R,C]... [--scramble TEXT] [--result-server URL]
   zelvorn-sim --play LEVEL --frames N [--bot SEED | --soak SEED] [--record FILE]
               [--state FILE] [--trace FILE] [--shot F:FILE.png]... [--draws F:FILE]...
   zelvorn-sim --verify FILE
@@ -226,6 +231,9 @@ Options (each also as --option=VALUE):
                        {"op":"clear"}
   --cell R,C         add the cell at row R (0-100), column C (0-140) to the state's
                      "Cells" (repeatable)
+  --result-server URL the result server's base address (http:// or https://), as
+                     the game's --result-server; the addresses F2 and the games page
+                     would open are in the state's "Urls"
   --scramble TEXT    print the scrambled form of a result record (TEXT in UTF-8, taken
                      to the game's 8-bit character set first, as the game holds names)
                      and exit; e.g. --scramble "$(printf '120\t0\tAnn\tzel\texe')"

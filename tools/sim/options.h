@@ -38,6 +38,7 @@ struct TCommandLine {
   uint64_t BotSeed = 0;
   bool HasSoak = false;    // --soak SEED: random input, with a memory check
   uint64_t SoakSeed = 0;
+  std::string ResultServer;  // --result-server: base address of the result server
   bool HasTune = false;    // --tune SEED: the level-tuning player plays one game of the level
   uint64_t TuneSeed = 0;
   bool HasScramble = false;

@@ -87,6 +87,7 @@ TSimulator::TSimulator(const TSimOptions& options) : Options(options) {
   services.Display = nullptr;
   services.Sound = &SoundDevice;
   services.Shell = &ShellDoor;
+  services.ResultServer = options.ResultServer;
   services.Paths.DataDir = WithSlash(options.DataDir);
   services.Paths.HomeDir = WithSlash(options.HomeDir);
   Window = std::make_unique<TfmZVMain>(services);

@@ -26,6 +26,7 @@ struct TSimOptions {
   bool NoSoundDevice = false;
   TInputScript Script;
   std::vector<TCellRef> Cells;  // cells listed in the state
+  std::string ResultServer;     // "" : the compiled-in one
 };
 
 // The draw log of --draws: one JSON line per drawing operation.

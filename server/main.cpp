@@ -1,0 +1,102 @@
+// zelvorn-server: takes the results Zelvorn sends and serves the games page.
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "max_score.h"
+#include "server/app.h"
+#include "server/options.h"
+#include "server/pages.h"
+#include "server/store.h"
+
+namespace {
+
+using namespace zv::server;
+
+int Admin(const TServerCommand& c) {
+  const std::vector<std::string>& a = c.AdminArgs;
+  auto store = OpenStore(c.Options.Database, 1);
+  if (!a.empty() && a[0] == "list" && a.size() <= 2) {
+    int64_t n = 20;
+    if (a.size() == 2 && (a[1].empty() || a[1].size() > 9 || a[1].find_first_not_of("0123456789") != std::string::npos)) {
+      std::fprintf(stderr, "zelvorn-server admin list: N must be a number\n");
+      return 2;
+    }
+    if (a.size() == 2) n = std::stoll(a[1]);
+    for (const TStoredResult& r : store->Latest(n))
+      std::printf("%lld\t%d\t%s\t%s\n", static_cast<long long>(r.Id), r.Score, FormatTime(r.At).c_str(), r.Name.c_str());
+    return 0;
+  }
+  if (a.size() == 2 && a[0] == "remove-result") {
+    if (a[1].empty() || a[1].size() > 18 || a[1].find_first_not_of("0123456789") != std::string::npos) {
+      std::fprintf(stderr, "zelvorn-server admin remove-result: ID must be a number\n");
+      return 2;
+    }
+    if (!store->RemoveResult(std::stoll(a[1]))) {
+      std::fprintf(stderr, "zelvorn-server: no result has the id %s\n", a[1].c_str());
+      return 1;
+    }
+    std::printf("removed result %s\n", a[1].c_str());
+    return 0;
+  }
+  if (a.size() == 2 && a[0] == "remove-name") {
+    const int64_t n = store->RemoveName(a[1]);
+    std::printf("removed %lld results of \"%s\"\n", static_cast<long long>(n), a[1].c_str());
+    return n > 0 ? 0 : 1;
+  }
+  std::fprintf(stderr, "zelvorn-server admin: use list [N], remove-result ID or remove-name NAME (see --help)\n");
+  return 2;
+}
+
+int Serve(const TServerOptions& options) {
+  // SIGTERM and SIGINT go to one thread that stops the server; every other thread
+  // (the workers are started later and inherit the mask) never sees them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  TResultServer server(options, OpenStore(options.Database, options.Workers));
+  const int port = server.Bind();
+  std::fprintf(stderr, "zelvorn-server %s listening on http://%s:%d (database schema %d)\n", ZELVORN_VERSION,
+               options.Host.find(':') != std::string::npos ? ("[" + options.Host + "]").c_str() : options.Host.c_str(), port,
+               server.Store().SchemaVersion());
+  std::fflush(stderr);
+  std::thread waiter([&] {
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    std::fprintf(stderr, "zelvorn-server: %s, finishing the requests in hand\n", sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    server.Stop();
+  });
+  server.Run();
+  // Run returned without a signal (the socket failed): wake the waiter.
+  pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  std::fprintf(stderr, "zelvorn-server: stopped\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const TServerCommand c = ParseServerCommand(std::vector<std::string>(argv + 1, argv + argc), ZELVORN_DEFAULT_MAX_SCORE);
+  try {
+    switch (c.Action) {
+      case TServerAction::Help: std::fputs(ServerUsage().c_str(), stdout); return 0;
+      case TServerAction::Version: std::printf("zelvorn-server %s\n", ZELVORN_VERSION); return 0;
+      case TServerAction::Error:
+        std::fprintf(stderr, "zelvorn-server: %s (see --help)\n", c.Error.c_str());
+        return 2;
+      case TServerAction::Admin: return Admin(c);
+      case TServerAction::Serve: return Serve(c.Options);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zelvorn-server: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

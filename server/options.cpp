@@ -1,0 +1,128 @@
+#include "server/options.h"
+
+#include <charconv>
+
+namespace zv::server {
+namespace {
+
+template <class T>
+bool Number(const std::string& s, T& out, T lo, T hi) {
+  T v{};
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// "HOST:PORT", "[V6]:PORT" or ":PORT".
+bool ParseListen(const std::string& s, std::string& host, int& port) {
+  size_t colon = s.rfind(':');
+  if (colon == std::string::npos) return false;
+  std::string h = s.substr(0, colon);
+  if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  if (h.empty()) h = "127.0.0.1";
+  if (!Number(s.substr(colon + 1), port, 0, 65535)) return false;
+  host = h;
+  return true;
+}
+
+}  // namespace
+
+TServerCommand ParseServerCommand(const std::vector<std::string>& args, int64_t defaultMaxScore) {
+  TServerCommand c;
+  c.Options.MaxScore = defaultMaxScore;
+  auto fail = [&](const std::string& why) {
+    c.Action = TServerAction::Error;
+    c.Error = why;
+    return c;
+  };
+  size_t i = 0;
+  if (!args.empty() && args[0] == "admin") {
+    c.Action = TServerAction::Admin;
+    i = 1;
+  }
+  bool help = false, version = false;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help") {
+      help = true;
+    } else if (a == "--version") {
+      version = true;
+    } else if (a == "--listen") {
+      if (!value(v) || !ParseListen(v, c.Options.Host, c.Options.Port))
+        return fail("--listen needs HOST:PORT, e.g. 127.0.0.1:8080");
+    } else if (a == "--database") {
+      if (!value(c.Options.Database) || c.Options.Database.empty()) return fail("--database needs a file or postgresql:// address");
+    } else if (a == "--workers") {
+      if (!value(v) || !Number(v, c.Options.Workers, 1, 256)) return fail("--workers needs a number from 1 to 256");
+    } else if (a == "--queue") {
+      if (!value(v) || !Number(v, c.Options.QueueLimit, 1, 100000)) return fail("--queue needs a number from 1 to 100000");
+    } else if (a == "--rate") {
+      if (!value(v) || !Number(v, c.Options.RatePerSecond, 0.0, 1e6)) return fail("--rate needs requests per second (0: no limit)");
+    } else if (a == "--burst") {
+      if (!value(v) || !Number(v, c.Options.RateBurst, 1.0, 1e6)) return fail("--burst needs a number of requests, at least 1");
+    } else if (a == "--max-score") {
+      if (!value(v) || !Number<int64_t>(v, c.Options.MaxScore, 0, 2147483647)) return fail("--max-score needs a number from 0 to 2147483647");
+    } else if (a == "--timeout") {
+      if (!value(v) || !Number(v, c.Options.TimeoutSeconds, 1, 600)) return fail("--timeout needs seconds from 1 to 600");
+    } else if (a == "--trust-proxy") {
+      c.Options.TrustProxy = true;
+    } else if (a == "--base-path") {
+      if (!value(v) || (!v.empty() && (v[0] != '/' || v.back() == '/' || v.find_first_of("?#\"'<> ") != std::string::npos)))
+        return fail("--base-path needs a path like /zelvorn (no trailing '/')");
+      c.Options.BasePath = v;
+    } else if (a == "--web-root") {
+      if (!value(c.Options.WebRoot) || c.Options.WebRoot.empty()) return fail("--web-root needs a folder");
+    } else if (c.Action == TServerAction::Admin && (a.empty() || a[0] != '-')) {
+      c.AdminArgs.push_back(a);
+    } else {
+      return fail((!a.empty() && a[0] == '-' ? "unknown option '" : "unexpected argument '") + a + "'");
+    }
+  }
+  if (help) c.Action = TServerAction::Help;
+  else if (version) c.Action = TServerAction::Version;
+  return c;
+}
+
+std::string ServerUsage() {
+  return R"(Usage: zelvorn-server [OPTION]...
+       zelvorn-server admin [--database DB] COMMAND
+The result server of Zelvorn: takes the results the game sends (F2 in the top-ten
+window) and serves the games page with the all-time table.
+
+  --listen HOST:PORT  address to listen on (default 127.0.0.1:8080; port 0: any free
+                      port, printed on start)
+  --database DB       a SQLite file (default scores.db, created when missing) or a
+                      postgresql://user@host/dbname address (several servers may share it)
+  --workers N         request threads and database connections (default 8)
+  --queue N           connections that may wait for a free thread (default 64)
+  --rate R            requests per second a client may send on average (default 5;
+                      0 switches the limit off); past it the answer is 429
+  --burst N           requests a client may send at once (default 30)
+  --max-score N       highest score taken (default: every dot and monster of the
+                      shipped levels)
+  --timeout S         seconds for reading a request and writing an answer (default 5)
+  --trust-proxy       behind a reverse proxy: the client is the last address of
+                      X-Forwarded-For (only with a proxy that sets it)
+  --base-path PATH    the path prefix a reverse proxy serves this server under
+  --web-root DIR      serve the browser version of the game from DIR at /play
+  --help, --version
+
+Admin commands (on the database given with --database):
+  admin list [N]            the N latest results with their ids (default 20)
+  admin remove-result ID    remove one result
+  admin remove-name NAME    remove every result of a name (UTF-8)
+
+Endpoints: /cgi-bin/gameres.pl?e=DIGITS (a result), /cgi-bin/screen.pl/games.shtml
+(the games page), /api/v1/scores?limit=&offset= (JSON), /healthz.
+SIGTERM or SIGINT stop the server after the requests in hand.
+)";
+}
+
+}  // namespace zv::server

@@ -1,0 +1,36 @@
+#pragma once
+// zelvorn-server's settings, from its command line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv::server {
+
+struct TServerOptions {
+  std::string Host = "127.0.0.1";
+  int Port = 8080;  // 0: any free port (printed on start)
+  std::string Database = "scores.db";
+  int Workers = 8;                 // request threads (and database connections)
+  int QueueLimit = 64;             // accepted connections waiting for a worker
+  double RatePerSecond = 5;        // requests per client and second, on average; 0: no limit
+  double RateBurst = 30;           // requests a client may send at once
+  int64_t MaxScore = 0;            // highest score taken
+  int TimeoutSeconds = 5;          // reading a request, writing an answer, keep-alive
+  bool TrustProxy = false;         // the client's address is the last of X-Forwarded-For
+  std::string BasePath;            // path prefix the reverse proxy adds ("" or "/zelvorn")
+  std::string WebRoot;             // the browser version's folder, served at /play
+};
+
+enum class TServerAction { Serve, Help, Version, Admin, Error };
+
+struct TServerCommand {
+  TServerAction Action = TServerAction::Serve;
+  TServerOptions Options;
+  std::vector<std::string> AdminArgs;  // after "admin"
+  std::string Error;
+};
+
+TServerCommand ParseServerCommand(const std::vector<std::string>& args, int64_t defaultMaxScore);
+std::string ServerUsage();
+
+}  // namespace zv::server

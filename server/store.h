@@ -1,0 +1,71 @@
+#pragma once
+// Where results are kept: one interface, two stores with the same schema and the same
+// behaviour (SQLite, embedded, one file; PostgreSQL, shared by several instances).
+// Every statement binds its values as parameters.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zv::server {
+
+class TStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TStoredResult {
+  int64_t Id = 0;
+  std::string Name;  // UTF-8
+  int32_t Score = 0;
+  int64_t At = 0;  // Unix seconds
+};
+
+// One row of the all-time table: a name's best result.
+struct TTableRow {
+  int64_t Rank = 0;  // 1 + the names with a strictly higher best
+  std::string Name;
+  int32_t Score = 0;
+  int64_t At = 0;
+};
+
+struct TAddOutcome {
+  bool Inserted = false;  // false: the same record was stored before
+  int64_t Id = 0;
+  int32_t Best = 0;  // the name's best score after this result
+  int64_t Rank = 0;  // the rank of that best on the all-time table
+};
+
+class TScoreStore {
+ public:
+  virtual ~TScoreStore() = default;
+  // Stores a result once: `record` (the record's digits as sent) is unique, so a
+  // result sent twice is stored once and answered the same way.
+  virtual TAddOutcome Add(const std::string& record, const std::string& name, int32_t score, int64_t at) = 0;
+  // The all-time table, best first (ties: earlier first).
+  virtual std::vector<TTableRow> Top(int64_t limit, int64_t offset) = 0;
+  virtual std::vector<TStoredResult> Latest(int64_t limit) = 0;
+  virtual int64_t CountResults() = 0;
+  virtual int64_t CountNames() = 0;
+  // Removes one result (the name's best is worked out again); false if none had the id.
+  virtual bool RemoveResult(int64_t id) = 0;
+  // Removes every result of a name; returns how many.
+  virtual int64_t RemoveName(const std::string& name) = 0;
+  virtual int SchemaVersion() = 0;
+  // Many results at once, for filling a benchmark database: one transaction.
+  virtual void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) = 0;
+};
+
+// "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite
+// file (created when missing). Runs the schema migrations. `connections` is the
+// number of connections kept open for concurrent requests.
+std::unique_ptr<TScoreStore> OpenStore(const std::string& database, int connections);
+
+std::unique_ptr<TScoreStore> OpenSqliteStore(const std::string& path, int connections);
+std::unique_ptr<TScoreStore> OpenPostgresStore(const std::string& conninfo, int connections);
+
+// The current schema version (the number of migrations).
+int LatestSchemaVersion();
+
+}  // namespace zv::server

@@ -1,0 +1,319 @@
+// The shared store: PostgreSQL through libpq, for several server instances behind a
+// load balancer. Same schema and behaviour as the SQLite store; uniqueness of a
+// record and the table of bests are kept by the database itself (ON CONFLICT), so
+// instances need no coordination beyond it.
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <optional>
+
+#include "server/migrations.h"
+#include "server/pool.h"
+#include "server/store.h"
+
+namespace zv::server {
+namespace {
+
+// A result set, cleared when it goes.
+class TResult {
+ public:
+  explicit TResult(PGresult* r) : R(r) {}
+  ~TResult() { PQclear(R); }
+  TResult(TResult&& o) noexcept : R(o.R) { o.R = nullptr; }
+  TResult(const TResult&) = delete;
+  TResult& operator=(const TResult&) = delete;
+  int Rows() const { return PQntuples(R); }
+  std::string Text(int row, int col) const { return std::string(PQgetvalue(R, row, col), PQgetlength(R, row, col)); }
+  int64_t Int(int row, int col) const { return std::strtoll(PQgetvalue(R, row, col), nullptr, 10); }
+  int64_t Affected() const { return std::strtoll(PQcmdTuples(R), nullptr, 10); }
+  PGresult* Get() const { return R; }
+
+ private:
+  PGresult* R;
+};
+
+class TPg {
+ public:
+  explicit TPg(const std::string& conninfo) : Conn(PQconnectdb(conninfo.c_str())) {
+    if (PQstatus(Conn) != CONNECTION_OK) {
+      const std::string why = Conn ? PQerrorMessage(Conn) : "out of memory";
+      PQfinish(Conn);
+      // The address may hold a password: it is not repeated in the message.
+      throw TStoreError("cannot connect to PostgreSQL: " + Trim(why));
+    }
+    // A request never waits on the database for ever.
+    Exec("SET statement_timeout = 10000");
+    Exec("SET client_min_messages = warning");
+  }
+  ~TPg() { PQfinish(Conn); }
+  TPg(const TPg&) = delete;
+  TPg& operator=(const TPg&) = delete;
+
+  TResult Exec(const std::string& sql, std::initializer_list<std::string> params = {}) {
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    TResult r(PQexecParams(Conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                           nullptr, 0));
+    const ExecStatusType st = PQresultStatus(r.Get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+      if (PQstatus(Conn) == CONNECTION_BAD) PQreset(Conn);  // the next request gets a fresh connection
+      throw TStoreError("database: " + Trim(PQerrorMessage(Conn)));
+    }
+    return r;
+  }
+
+ private:
+  static std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+  }
+  PGconn* Conn;
+};
+
+class TPgTransaction {
+ public:
+  explicit TPgTransaction(TPg& db) : Db(db) { Db.Exec("BEGIN"); }
+  ~TPgTransaction() {
+    if (!Done) {
+      try {
+        Db.Exec("ROLLBACK");
+      } catch (...) {
+      }
+    }
+  }
+  void Commit() {
+    Db.Exec("COMMIT");
+    Done = true;
+  }
+
+ private:
+  TPg& Db;
+  bool Done = false;
+};
+
+std::string N(int64_t v) { return std::to_string(v); }
+
+
+class TPostgresStore : public TScoreStore {
+ public:
+  TPostgresStore(const std::string& conninfo, int connections) {
+    auto first = std::make_unique<TPg>(conninfo);
+    Migrate(*first);
+    Pool.Add(std::move(first));
+    for (int i = 1; i < connections; ++i) Pool.Add(std::make_unique<TPg>(conninfo));
+  }
+
+  TAddOutcome Add(const std::string& record, const std::string& name, int32_t score, int64_t at) override {
+    auto db = Pool.Take();
+    TPgTransaction tx(*db);
+    TAddOutcome out;
+    TResult ins = db->Exec(
+        "INSERT INTO results (record, name, score, created_at) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (record) DO NOTHING RETURNING id",
+        {record, name, N(score), N(at)});
+    out.Inserted = ins.Rows() == 1;
+    if (out.Inserted) {
+      out.Id = ins.Int(0, 0);
+      Improve(*db, name, score, at, out.Id);
+    } else {
+      TResult old = db->Exec("SELECT id FROM results WHERE record = $1", {record});
+      if (old.Rows() == 1) out.Id = old.Int(0, 0);
+    }
+    out.Best = BestOf(*db, name).value_or(score);
+    out.Rank = Rank(*db, out.Best);
+    tx.Commit();
+    return out;
+  }
+
+  std::vector<TTableRow> Top(int64_t limit, int64_t offset) override {
+    auto db = Pool.Take();
+    TPgTransaction tx(*db);
+    TResult r = db->Exec(
+        "SELECT name, score, created_at FROM best ORDER BY score DESC, created_at, name LIMIT $1 OFFSET $2",
+        {N(limit), N(offset)});
+    std::vector<TTableRow> rows;
+    for (int i = 0; i < r.Rows(); ++i) rows.push_back({0, r.Text(i, 0), static_cast<int32_t>(r.Int(i, 1)), r.Int(i, 2)});
+    if (!rows.empty()) {
+      int64_t rank = offset == 0 ? 1 : Rank(*db, rows[0].Score);
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows[i].Score != rows[i - 1].Score) rank = offset + static_cast<int64_t>(i) + 1;
+        rows[i].Rank = rank;
+      }
+    }
+    tx.Commit();
+    return rows;
+  }
+
+  std::vector<TStoredResult> Latest(int64_t limit) override {
+    auto db = Pool.Take();
+    TResult r = db->Exec("SELECT id, name, score, created_at FROM results ORDER BY id DESC LIMIT $1", {N(limit)});
+    std::vector<TStoredResult> rows;
+    for (int i = 0; i < r.Rows(); ++i)
+      rows.push_back({r.Int(i, 0), r.Text(i, 1), static_cast<int32_t>(r.Int(i, 2)), r.Int(i, 3)});
+    return rows;
+  }
+
+  int64_t CountResults() override { return Pool.Take()->Exec("SELECT COUNT(*) FROM results").Int(0, 0); }
+  int64_t CountNames() override { return Pool.Take()->Exec("SELECT COUNT(*) FROM best").Int(0, 0); }
+
+  bool RemoveResult(int64_t id) override {
+    auto db = Pool.Take();
+    TPgTransaction tx(*db);
+    TResult who = db->Exec("SELECT name FROM results WHERE id = $1", {N(id)});
+    if (who.Rows() == 0) return false;
+    const std::string name = who.Text(0, 0);
+    LockName(*db, name);
+    if (db->Exec("DELETE FROM results WHERE id = $1", {N(id)}).Affected() == 0) return false;
+    RebuildBest(*db, name);
+    tx.Commit();
+    return true;
+  }
+
+  int64_t RemoveName(const std::string& name) override {
+    auto db = Pool.Take();
+    TPgTransaction tx(*db);
+    LockName(*db, name);
+    const int64_t n = db->Exec("DELETE FROM results WHERE name = $1", {name}).Affected();
+    RebuildBest(*db, name);
+    tx.Commit();
+    return n;
+  }
+
+  int SchemaVersion() override {
+    auto db = Pool.Take();
+    return static_cast<int>(db->Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0));
+  }
+
+  // A bulk load: the rows go in as arrays in one statement, then the bests and the
+  // band counts are worked out again from all results (only for filling a database).
+  void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
+    auto array = [](const std::vector<std::string>& items) {
+      std::string a = "{";
+      for (const std::string& it : items) {
+        if (a.size() > 1) a += ',';
+        a += '"';
+        for (char c : it) {
+          if (c == '"' || c == '\\') a += '\\';
+          a += c;
+        }
+        a += '"';
+      }
+      return a + "}";
+    };
+    std::vector<std::string> records, names, scores, ats;
+    for (const TStoredResult& r : rows) {
+      records.push_back(recordPrefix + N(r.Id));
+      names.push_back(r.Name);
+      scores.push_back(N(r.Score));
+      ats.push_back(N(r.At));
+    }
+    auto db = Pool.Take();
+    TPgTransaction tx(*db);
+    db->Exec("SET LOCAL statement_timeout = 0");  // a bulk load may take long
+    db->Exec("LOCK TABLE best IN EXCLUSIVE MODE");
+    db->Exec(
+        "INSERT INTO results (record, name, score, created_at) "
+        "SELECT * FROM unnest($1::text[], $2::text[], $3::int[], $4::bigint[])",
+        {array(records), array(names), array(scores), array(ats)});
+    db->Exec("DELETE FROM best");
+    db->Exec(
+        "INSERT INTO best (name, score, created_at, result_id) SELECT DISTINCT ON (name) name, score, created_at, id "
+        "FROM results ORDER BY name, score DESC, created_at, id");
+    db->Exec("DELETE FROM rank_buckets");
+    db->Exec(
+        "INSERT INTO rank_buckets (bucket, names) SELECT CASE WHEN score >= 0 THEN score / 256 "
+        "ELSE -((255 - CAST(score AS BIGINT)) / 256) END, COUNT(*) FROM best GROUP BY 1");
+    tx.Commit();
+  }
+
+ private:
+  // The results of one name are taken one transaction at a time (until commit), so
+  // that reading the old best and writing the new one cannot interleave across
+  // instances.
+  static void LockName(TPg& db, const std::string& name) {
+    db.Exec("SELECT pg_advisory_xact_lock(7305262, hashtext($1))", {name});
+  }
+
+  static std::optional<int32_t> BestOf(TPg& db, const std::string& name) {
+    TResult r = db.Exec("SELECT score FROM best WHERE name = $1", {name});
+    if (r.Rows() == 0) return std::nullopt;
+    return static_cast<int32_t>(r.Int(0, 0));
+  }
+
+  static void Bump(TPg& db, int64_t score, int64_t by) {
+    db.Exec(
+        "INSERT INTO rank_buckets (bucket, names) VALUES ($1, $2) "
+        "ON CONFLICT (bucket) DO UPDATE SET names = rank_buckets.names + excluded.names",
+        {N(RankBucket(score)), N(by)});
+  }
+
+  // Two band rows change together; lower band first, so that two transactions never
+  // wait for each other's rows in opposite orders.
+  static void Move(TPg& db, std::optional<int32_t> from, std::optional<int32_t> to) {
+    if (from && to && RankBucket(*from) == RankBucket(*to)) return;
+    if (from && to && RankBucket(*to) < RankBucket(*from)) {
+      Bump(db, *to, 1);
+      Bump(db, *from, -1);
+      return;
+    }
+    if (from) Bump(db, *from, -1);
+    if (to) Bump(db, *to, 1);
+  }
+
+  static void Improve(TPg& db, const std::string& name, int32_t score, int64_t at, int64_t id) {
+    LockName(db, name);
+    const std::optional<int32_t> old = BestOf(db, name);
+    if (old && *old >= score) return;
+    db.Exec(
+        "INSERT INTO best (name, score, created_at, result_id) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
+        "result_id = excluded.result_id",
+        {name, N(score), N(at), N(id)});
+    Move(db, old, score);
+  }
+
+  static int64_t Rank(TPg& db, int64_t score) {
+    const int64_t band = RankBucket(score);
+    const int64_t above = db.Exec("SELECT COALESCE(SUM(names), 0) FROM rank_buckets WHERE bucket > $1", {N(band)}).Int(0, 0);
+    const int64_t inside =
+        db.Exec("SELECT COUNT(*) FROM best WHERE score > $1 AND score < $2", {N(score), N((band + 1) * kRankBand)}).Int(0, 0);
+    return 1 + above + inside;
+  }
+
+  static void RebuildBest(TPg& db, const std::string& name) {
+    const std::optional<int32_t> old = BestOf(db, name);
+    db.Exec("DELETE FROM best WHERE name = $1", {name});
+    db.Exec(
+        "INSERT INTO best (name, score, created_at, result_id) SELECT name, score, created_at, id FROM results "
+        "WHERE name = $1 ORDER BY score DESC, created_at, id LIMIT 1",
+        {name});
+    Move(db, old, BestOf(db, name));
+  }
+
+  static void Migrate(TPg& db) {
+    TPgTransaction tx(db);
+    // Instances starting together migrate one after the other.
+    db.Exec("SELECT pg_advisory_xact_lock(7305261)");
+    db.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    const int have = static_cast<int>(db.Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0));
+    const auto all = Migrations(TDialect::Postgres);
+    if (have > static_cast<int>(all.size()))
+      throw TStoreError("the database has schema version " + std::to_string(have) + ", newer than this server's " +
+                        std::to_string(all.size()) + "; use a newer zelvorn-server");
+    for (size_t v = static_cast<size_t>(have); v < all.size(); ++v) {
+      for (const std::string& sql : all[v]) db.Exec(sql);
+      db.Exec("INSERT INTO schema_version (version) VALUES ($1)", {N(static_cast<int64_t>(v + 1))});
+    }
+    tx.Commit();
+  }
+
+  TConnectionPool<TPg> Pool;
+};
+
+}  // namespace
+
+std::unique_ptr<TScoreStore> OpenPostgresStore(const std::string& conninfo, int connections) {
+  return std::make_unique<TPostgresStore>(conninfo, connections < 1 ? 1 : connections);
+}
+
+}  // namespace zv::server

@@ -1,0 +1,184 @@
+// zelvorn-server-bench: figures of one server instance, each against the floor
+// measured in the same run (/healthz: the HTTP stack alone).
+//   zelvorn-server-bench [--database DB] [--seconds S] [--clients N] [--rows N] [--server PATH]
+// Reports requests per second and p50/p99 latency of /healthz, of result submissions
+// and of the games page with --rows results stored, and the time from starting the
+// server program to its first answered request.
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "server/app.h"
+#include "server/store.h"
+#include "web/record.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace zv::server;
+using TClock = std::chrono::steady_clock;
+
+struct TFigures {
+  double PerSecond = 0, P50 = 0, P99 = 0;  // latencies in ms
+  int Failed = 0;
+};
+
+// Clients hammer `path(i)` for `seconds`; i counts requests across all clients.
+TFigures Load(int port, int clients, double seconds, const std::function<std::string(int)>& path) {
+  std::atomic<int> next{0}, failed{0};
+  std::mutex m;
+  std::vector<double> lat;
+  const auto end = TClock::now() + std::chrono::duration<double>(seconds);
+  std::vector<std::thread> ts;
+  for (int c = 0; c < clients; ++c)
+    ts.emplace_back([&] {
+      httplib::Client cl("127.0.0.1", port);
+      cl.set_keep_alive(true);
+      cl.set_tcp_nodelay(true);
+      std::vector<double> mine;
+      while (TClock::now() < end) {
+        const auto t0 = TClock::now();
+        auto r = cl.Get(path(next++));
+        if (!r || r->status != 200) ++failed;
+        mine.push_back(std::chrono::duration<double, std::milli>(TClock::now() - t0).count());
+      }
+      std::lock_guard<std::mutex> lock(m);
+      lat.insert(lat.end(), mine.begin(), mine.end());
+    });
+  for (auto& t : ts) t.join();
+  TFigures f;
+  std::sort(lat.begin(), lat.end());
+  f.PerSecond = static_cast<double>(lat.size()) / seconds;
+  if (!lat.empty()) {
+    f.P50 = lat[lat.size() / 2];
+    f.P99 = lat[std::min(lat.size() - 1, lat.size() * 99 / 100)];
+  }
+  f.Failed = failed;
+  return f;
+}
+
+void Print(const char* what, const TFigures& f, const TFigures& floor) {
+  std::printf("%-34s %9.0f/s  p50 %7.3f ms  p99 %7.3f ms  ratio to /healthz %.2f%s\n", what, f.PerSecond, f.P50, f.P99,
+              f.PerSecond / floor.PerSecond, f.Failed ? "  (failures!)" : "");
+}
+
+// Start-up: from spawning the program to its first 200.
+double StartUp(const std::string& program, const std::string& database) {
+  const int port = 20000 + static_cast<int>(::getpid() % 20000);
+  const std::string listen = "127.0.0.1:" + std::to_string(port);
+  const char* argv[] = {program.c_str(), "--listen", listen.c_str(), "--database", database.c_str(), nullptr};
+  const auto t0 = TClock::now();
+  pid_t pid;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  double ms = -1;
+  httplib::Client cl("127.0.0.1", port);
+  cl.set_connection_timeout(0, 20000);
+  while (std::chrono::duration<double>(TClock::now() - t0).count() < 10) {
+    auto r = cl.Get("/healthz");
+    if (r && r->status == 200) {
+      ms = std::chrono::duration<double, std::milli>(TClock::now() - t0).count();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  posix_spawn_file_actions_destroy(&fa);
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string database, serverProgram;
+  double seconds = 3;
+  int clients = 8, rows = 1000000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i], v = argv[i + 1];
+    if (a == "--database") database = v;
+    else if (a == "--seconds") seconds = std::stod(v);
+    else if (a == "--clients") clients = std::stoi(v);
+    else if (a == "--rows") rows = std::stoi(v);
+    else if (a == "--server") serverProgram = v;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / ("zelvorn-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const bool sqlite = database.empty();
+  if (sqlite) database = (dir / "scores.db").string();
+  try {
+    TServerOptions o;
+    o.Port = 0;
+    o.Database = database;
+    o.RatePerSecond = 0;
+    o.MaxScore = 2147483647;
+    o.Workers = clients;
+    TResultServer server(o, OpenStore(database, o.Workers));
+    const int port = server.Bind();
+    std::thread run([&] { server.Run(); });
+    // Whatever fails below, the serving thread is stopped before it goes.
+    struct TJoin {
+      TResultServer& S;
+      std::thread& T;
+      ~TJoin() {
+        if (T.joinable()) {
+          S.Stop();
+          T.join();
+        }
+      }
+    } join{server, run};
+    std::printf("zelvorn-server-bench: %s, %d clients with keep-alive, %.0f s each\n", sqlite ? "SQLite" : "PostgreSQL",
+                clients, seconds);
+    const TFigures floor = Load(port, clients, seconds, [](int) { return std::string("/healthz"); });
+    Print("GET /healthz (floor)", floor, floor);
+    const TFigures submit = Load(port, clients, seconds, [](int i) {
+      return "/cgi-bin/gameres.pl?e=" + zv::ScrambleResult(zv::ResultRecord("bench" + std::to_string(i), i % 50000));
+    });
+    Print("GET /cgi-bin/gameres.pl (new)", submit, floor);
+    // Fill up to `rows` results, in batches, then time the games page.
+    const int64_t have = server.Store().CountResults();
+    std::vector<TStoredResult> batch;
+    for (int64_t i = have; i < rows; ++i) {
+      batch.push_back({i, "fill" + std::to_string(i % (rows / 2 + 1)), static_cast<int32_t>((i * 7919) % 52000), 1700000000 + i});
+      if (batch.size() == 50000 || i + 1 == rows) {
+        server.Store().AddMany(batch, "fill-");
+        batch.clear();
+      }
+    }
+    std::printf("stored results: %lld\n", static_cast<long long>(server.Store().CountResults()));
+    const TFigures page = Load(port, 1, seconds, [](int) { return std::string("/cgi-bin/screen.pl/games.shtml?r=p&c=b"); });
+    Print("games page, 1 client", page, floor);
+    const TFigures pageN = Load(port, clients, seconds, [](int) { return std::string("/cgi-bin/screen.pl/games.shtml?r=p&c=b"); });
+    Print("games page", pageN, floor);
+    const TFigures late = Load(port, clients, seconds, [](int i) {
+      return "/cgi-bin/gameres.pl?e=" + zv::ScrambleResult(zv::ResultRecord("late" + std::to_string(i), i % 50000));
+    });
+    Print("GET /cgi-bin/gameres.pl (full db)", late, floor);
+    server.Stop();
+    run.join();
+    if (!serverProgram.empty()) {
+      double best = 1e9;
+      for (int k = 0; k < 5; ++k) best = std::min(best, StartUp(serverProgram, sqlite ? database : database));
+      std::printf("start-up to first answered request: %.1f ms (best of 5, database of %d results)\n", best, rows);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zelvorn-server-bench: %s\n", e.what());
+    return 1;
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}

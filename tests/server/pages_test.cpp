@@ -1,0 +1,60 @@
+// The server's pages and settings on their own: escaping, the command line.
+#include <gtest/gtest.h>
+
+#include "server/options.h"
+#include "server/pages.h"
+#include "server/rate_limit.h"
+
+namespace zv::server {
+namespace {
+
+TEST(Pages, PlayersTextIsEscapedEverywhere) {
+  EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+  TGamesPage p;
+  p.Top = {{1, "<img src=x onerror=alert(1)>", 5, 0}};
+  p.Latest = {{1, "</td><script>", 5, 0}};
+  const std::string page = GamesPage(p, "");
+  EXPECT_EQ(page.find("<img src=x"), std::string::npos);
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  const std::string result = ResultPage("<i>", 1, {}, "");
+  EXPECT_EQ(result.find("<i>"), std::string::npos);
+  EXPECT_EQ(FormatTime(0), "1970-01-01 00:00 UTC");
+}
+
+TEST(ServerCommandLine, TakesItsOptionsAndRefusesTheRest) {
+  auto ok = ParseServerCommand({"--listen", "0.0.0.0:9000", "--database", "postgresql://u@h/db", "--rate", "2.5",
+                                "--max-score", "77", "--workers", "4", "--base-path", "/zel"},
+                               10);
+  ASSERT_EQ(ok.Action, TServerAction::Serve) << ok.Error;
+  EXPECT_EQ(ok.Options.Host, "0.0.0.0");
+  EXPECT_EQ(ok.Options.Port, 9000);
+  EXPECT_EQ(ok.Options.Database, "postgresql://u@h/db");
+  EXPECT_EQ(ok.Options.RatePerSecond, 2.5);
+  EXPECT_EQ(ok.Options.MaxScore, 77);
+  EXPECT_EQ(ok.Options.BasePath, "/zel");
+  EXPECT_EQ(ParseServerCommand({}, 10).Options.MaxScore, 10);
+  EXPECT_EQ(ParseServerCommand({}, 10).Options.Port, 8080);
+  const std::vector<std::vector<std::string>> bad = {
+      {"--listen", "nowhere"}, {"--listen", "h:70000"}, {"--workers", "0"}, {"--rate", "-1"}, {"--max-score", "x"},
+      {"--base-path", "/a/"},  {"--base-path", "a"},    {"--bogus"},        {"stray"},        {"--database"}};
+  for (const auto& args : bad) EXPECT_EQ(ParseServerCommand(args, 10).Action, TServerAction::Error) << args[0];
+  auto admin = ParseServerCommand({"admin", "--database", "x.db", "remove-name", "Ann"}, 10);
+  EXPECT_EQ(admin.Action, TServerAction::Admin);
+  EXPECT_EQ(admin.AdminArgs, (std::vector<std::string>{"remove-name", "Ann"}));
+  EXPECT_EQ(ParseServerCommand({"--help", "--version"}, 10).Action, TServerAction::Help);
+}
+
+TEST(RateLimiter, ABurstThenTheSteadyRatePerClient) {
+  TRateLimiter limit(2, 3);
+  const auto t0 = TRateLimiter::TClock::now();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(limit.Allow("a", t0));
+  EXPECT_FALSE(limit.Allow("a", t0));
+  EXPECT_TRUE(limit.Allow("b", t0));  // another client has its own bucket
+  EXPECT_TRUE(limit.Allow("a", t0 + std::chrono::milliseconds(500)));  // one more after half a second
+  EXPECT_FALSE(limit.Allow("a", t0 + std::chrono::milliseconds(500)));
+  TRateLimiter off(0, 1);
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(off.Allow("a", t0));
+}
+
+}  // namespace
+}  // namespace zv::server

@@ -1,0 +1,326 @@
+// zelvorn-server over HTTP, in process, against both stores: results scrambled by the
+// game's own code are taken once, every bad query is refused and stores nothing, the
+// games page and the JSON list show the table, names are always text.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "server/app.h"
+#include "server/migrations.h"
+#include "server/store.h"
+#include "web/record.h"
+
+namespace zv::server {
+namespace {
+
+// The game's side: the query the top-ten window's F2 sends.
+std::string Query(const std::string& name, int32_t score) {
+  return "/cgi-bin/gameres.pl?e=" + ScrambleResult(ResultRecord(name, score));
+}
+
+const char* PostgresAddress() { return std::getenv("ZELVORN_TEST_PG"); }
+
+// A fresh database of the kind the test runs on.
+std::string FreshDatabase(const std::string& kind, const std::filesystem::path& dir) {
+  if (kind == "sqlite") return (dir / "scores.db").string();
+  PGconn* c = PQconnectdb(PostgresAddress());
+  EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  PQclear(PQexec(c, "SET client_min_messages = warning"));
+  PQclear(PQexec(c, "DROP TABLE IF EXISTS results, best, rank_buckets, schema_version"));
+  PQfinish(c);
+  return PostgresAddress();
+}
+
+class ServerTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "postgres" && !PostgresAddress())
+      GTEST_SKIP() << "PostgreSQL: ZELVORN_TEST_PG is not set; the test 'server_postgres' runs these against a cluster "
+                      "of its own";
+    Dir = std::filesystem::temp_directory_path() / ("zelvorn-server-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    Options.Port = 0;
+    Options.Database = FreshDatabase(GetParam(), Dir);
+    Options.RatePerSecond = 0;
+    Options.MaxScore = 1000000;
+  }
+  void TearDown() override {
+    StopServer();
+    if (!Dir.empty()) std::filesystem::remove_all(Dir);
+  }
+  void StartServer() {
+    Server = std::make_unique<TResultServer>(Options, OpenStore(Options.Database, Options.Workers));
+    Port = Server->Bind();
+    Runner = std::thread([this] { Server->Run(); });
+  }
+  void StopServer() {
+    if (!Server) return;
+    Server->Stop();
+    Runner.join();
+    Server.reset();
+  }
+  httplib::Result Get(const std::string& path) {
+    httplib::Client c("127.0.0.1", Port);
+    return c.Get(path);
+  }
+  int64_t Results() { return Server->Store().CountResults(); }
+
+  std::filesystem::path Dir;
+  TServerOptions Options;
+  std::unique_ptr<TResultServer> Server;
+  std::thread Runner;
+  int Port = 0;
+};
+
+TEST_P(ServerTest, RecordsFromTheGameAreTakenOnceAndRanked) {
+  StartServer();
+  struct TCase {
+    std::string Name;  // as the game holds it, Windows-1252
+    int32_t Score;
+    std::string Shown;  // in the page, UTF-8 and escaped
+    int64_t Rank;
+  };
+  const TCase cases[] = {
+      {"Ann", 1200, "Ann", 1},
+      {"Zo\xEB M\xFCller \x80", 900, "Zo\xC3\xAB M\xC3\xBCller \xE2\x82\xAC", 2},
+      {std::string(40, 'W'), 0, std::string(40, 'W'), 3},
+      {"Minus", -15, "Minus", 4},
+      {"<b>&\"'", 1200, "&lt;b&gt;&amp;&quot;&#39;", 1},  // a tie shares the rank
+  };
+  for (const TCase& c : cases) {
+    auto r = Get(Query(c.Name, c.Score));
+    ASSERT_TRUE(r) << c.Name;
+    EXPECT_EQ(r->status, 200) << c.Name << r->body;
+    EXPECT_NE(r->body.find("<strong id=\"name\">" + c.Shown + "</strong>"), std::string::npos) << c.Name;
+    EXPECT_NE(r->body.find("<p class=\"big\" id=\"score\">" + std::to_string(c.Score) + "</p>"), std::string::npos);
+    EXPECT_NE(r->body.find("Rank <strong id=\"rank\">" + std::to_string(c.Rank) + "</strong>"), std::string::npos)
+        << c.Name << r->body;
+    EXPECT_NE(r->body.find("/cgi-bin/screen.pl/games.shtml?r=p&amp;c=b"), std::string::npos);
+  }
+  EXPECT_EQ(Results(), 5);
+  // F2 pressed twice: the same digits again are answered alike and not stored again.
+  auto again = Get(Query("Ann", 1200));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+  EXPECT_NE(again->body.find("Rank <strong id=\"rank\">1</strong>"), std::string::npos);
+  EXPECT_NE(again->body.find("sent before"), std::string::npos);
+  EXPECT_EQ(Results(), 5);
+  // A lower result of a name keeps the name's best on the table.
+  auto lower = Get(Query("Ann", 5));
+  ASSERT_TRUE(lower);
+  EXPECT_NE(lower->body.find("with your best score, 1200"), std::string::npos);
+  EXPECT_EQ(Server->Store().CountNames(), 5);
+}
+
+TEST_P(ServerTest, EveryBadQueryIsRefusedAndStoresNothing) {
+  Options.MaxScore = 5000;
+  StartServer();
+  ASSERT_EQ(Get(Query("Kept", 10))->status, 200);
+  const std::string good = ScrambleResult(ResultRecord("Eve", 100));
+  std::string flipped = good;
+  flipped[flipped.size() - 1] = flipped.back() == '0' ? '1' : '0';
+  const std::string queries[] = {
+      "/cgi-bin/gameres.pl",                                                    // missing
+      "/cgi-bin/gameres.pl?e=",                                                 // empty
+      "/cgi-bin/gameres.pl?x=" + good,                                          // another name
+      "/cgi-bin/gameres.pl?e=" + good.substr(0, 6) + "a" + good.substr(7),     // not digits
+      "/cgi-bin/gameres.pl?e=%2D" + good.substr(1),                             // not digits
+      "/cgi-bin/gameres.pl?e=" + good + "1",                                    // length
+      "/cgi-bin/gameres.pl?e=" + good.substr(0, good.size() - 3) + "256",       // group above 255
+      "/cgi-bin/gameres.pl?e=" + flipped,                                       // check bytes
+      "/cgi-bin/gameres.pl?e=" + good + "&e=" + Query("Other", 1).substr(22),  // twice, differing
+      "/cgi-bin/gameres.pl?e=" + std::string(3000, '1'),                        // too long
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult("100\t0\tEve\tzzz\texe"),       // another game
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult("100\t0\tEve\tzel\tdll"),       // kind
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult("100\t1\tEve\tzel\texe"),       // version
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult("0100\t0\tEve\tzel\texe"),      // leading zero
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult("1e2\t0\tEve\tzel\texe"),       // not decimal
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult("100\t0\tE\tve\tzel\texe"),     // a tab in the name
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult(ResultRecord(std::string(41, 'L'), 100)),  // name too long
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult(ResultRecord("", 100)),         // no name
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult(ResultRecord("Eve", 5001)),     // above the cap
+      "/cgi-bin/gameres.pl?e=" + ScrambleResult(""),                            // no fields at all
+  };
+  for (const std::string& q : queries) {
+    auto r = Get(q);
+    ASSERT_TRUE(r) << q;
+    EXPECT_EQ(r->status, 400) << q;
+    EXPECT_NE(r->body.find("Nothing was stored"), std::string::npos) << q;
+  }
+  EXPECT_EQ(Results(), 1);
+  EXPECT_EQ(Get(Query("Cap", 5000))->status, 200);  // the cap itself is taken
+}
+
+TEST_P(ServerTest, TheGamesPageAndTheListShowTheTableAsText) {
+  StartServer();
+  ASSERT_EQ(Get(Query("<script>alert(1)</script>", 300))->status, 200);
+  ASSERT_EQ(Get(Query("Bo", 500))->status, 200);
+  ASSERT_EQ(Get(Query("Bo", 200))->status, 200);
+  for (const std::string q : {"?r=p&c=b", "", "?r=x&c=y&z=1"}) {
+    auto r = Get("/cgi-bin/screen.pl/games.shtml" + q);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    const std::string& b = r->body;
+    EXPECT_EQ(b.find("<script>"), std::string::npos);
+    EXPECT_NE(b.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    // Best per name: Bo once on the table (500), ranked above the script name.
+    const size_t top = b.find("id=\"top-table\""), latest = b.find("id=\"latest-table\"");
+    ASSERT_NE(top, std::string::npos);
+    ASSERT_NE(latest, std::string::npos);
+    const std::string table = b.substr(top, latest - top);
+    EXPECT_LT(table.find("<td>Bo</td><td class=\"num\">500"), table.find("&lt;script"));
+    EXPECT_EQ(table.find("200"), std::string::npos);
+    // The latest results: all three, newest first.
+    const std::string recent = b.substr(latest);
+    EXPECT_LT(recent.find("<td>Bo</td><td class=\"num\">200"), recent.find("<td>Bo</td><td class=\"num\">500"));
+  }
+  auto api = Get("/api/v1/scores?limit=1&offset=1");
+  ASSERT_TRUE(api);
+  EXPECT_EQ(api->status, 200);
+  const auto j = nlohmann::json::parse(api->body);
+  EXPECT_EQ(j["names"], 2);
+  ASSERT_EQ(j["scores"].size(), 1u);
+  EXPECT_EQ(j["scores"][0]["name"], "<script>alert(1)</script>");
+  EXPECT_EQ(j["scores"][0]["rank"], 2);
+  for (const char* bad : {"?limit=0", "?limit=101", "?offset=-1", "?limit=abc", "?limit=1e2"})
+    EXPECT_EQ(Get(std::string("/api/v1/scores") + bad)->status, 400) << bad;
+  EXPECT_EQ(Get("/healthz")->body, "ok\n");
+  EXPECT_EQ(Get("/art/title.png")->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(Get("/art/hero.png")->body.substr(1, 3), "PNG");
+  EXPECT_EQ(Get("/nothing")->status, 404);
+}
+
+TEST_P(ServerTest, ManyClientsAtOnceLoseNothingAndDuplicateNothing) {
+  Options.Workers = 8;
+  StartServer();
+  constexpr int kClients = 32, kRecords = 10000;
+  std::atomic<int> next{0}, ok{0};
+  std::vector<std::thread> clients;
+  for (int t = 0; t < kClients; ++t)
+    clients.emplace_back([&] {
+      httplib::Client c("127.0.0.1", Port);
+      for (int i; (i = next++) < kRecords;) {
+        // Every fifth record is sent twice (F2 pressed again): still stored once.
+        for (int n = 0; n < (i % 5 == 0 ? 2 : 1); ++n) {
+          auto r = c.Get(Query("p" + std::to_string(i), i % 997 - 100));
+          if (r && r->status == 200 && n == 0) ++ok;
+          else if (n == 0) ADD_FAILURE() << (r ? std::to_string(r->status) + r->body : httplib::to_string(r.error()));
+        }
+      }
+    });
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(ok, kRecords);
+  EXPECT_EQ(Results(), kRecords);
+  EXPECT_EQ(Server->Store().CountNames(), kRecords);
+  std::set<std::string> names;
+  for (const TStoredResult& r : Server->Store().Latest(kRecords + 10)) names.insert(r.Name);
+  EXPECT_EQ(names.size(), static_cast<size_t>(kRecords));
+}
+
+TEST_P(ServerTest, ClientsPastTheirRateAreToldToWait) {
+  Options.RatePerSecond = 0.5;
+  Options.RateBurst = 3;
+  StartServer();
+  httplib::Client c("127.0.0.1", Port);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(c.Get(Query("r" + std::to_string(i), i))->status, 200);
+  auto r = c.Get(Query("late", 1));
+  EXPECT_EQ(r->status, 429);
+  EXPECT_EQ(r->get_header_value("Retry-After"), "1");
+  EXPECT_EQ(c.Get("/healthz")->status, 200);  // the health check is never limited
+  EXPECT_EQ(Results(), 3);
+}
+
+TEST_P(ServerTest, AdminRemovalsKeepTheTableRight) {
+  StartServer();
+  TScoreStore& s = Server->Store();
+  const TAddOutcome a = s.Add("r1", "Ann", 900, 1);
+  s.Add("r2", "Ann", 400, 2);
+  s.Add("r3", "Bob", 600, 3);
+  ASSERT_TRUE(a.Inserted);
+  EXPECT_EQ(s.Top(10, 0)[0].Name, "Ann");
+  ASSERT_TRUE(s.RemoveResult(a.Id));
+  EXPECT_FALSE(s.RemoveResult(a.Id));
+  auto top = s.Top(10, 0);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].Name, "Bob");
+  EXPECT_EQ(top[1].Name, "Ann");
+  EXPECT_EQ(top[1].Score, 400);  // the next best result of the name
+  EXPECT_EQ(s.RemoveName("Ann"), 1);
+  EXPECT_EQ(s.CountNames(), 1);
+  EXPECT_EQ(s.CountResults(), 1);
+}
+
+// Ranks come from counts per band of scores: they must equal a plain count of the
+// names with a higher best, across bands, negative scores, improvements and removals.
+TEST_P(ServerTest, RanksMatchACountOfHigherBests) {
+  auto s = OpenStore(Options.Database, 1);
+  std::map<std::string, int32_t> best;
+  auto expected = [&](int32_t score) {
+    int64_t higher = 0;
+    for (const auto& [n, b] : best) higher += b > score;
+    return higher + 1;
+  };
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<int32_t>((seed >> 8) % 7000) - 2000; };
+  std::vector<int64_t> ids;
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "n" + std::to_string(i % 150);
+    const int32_t score = next();
+    const TAddOutcome o = s->Add("rec" + std::to_string(i), name, score, i);
+    ids.push_back(o.Id);
+    best[name] = best.count(name) ? std::max(best[name], score) : score;
+    ASSERT_EQ(o.Best, best[name]);
+    ASSERT_EQ(o.Rank, expected(o.Best)) << i;
+  }
+  for (const TTableRow& r : s->Top(50, 60)) EXPECT_EQ(r.Rank, expected(r.Score));
+  // Remove some results and a name; the bands follow.
+  for (int i = 0; i < 400; i += 7) s->RemoveResult(ids[static_cast<size_t>(i)]);
+  s->RemoveName("n3");
+  best.clear();
+  for (const TTableRow& r : s->Top(1000, 0)) best[r.Name] = r.Score;
+  for (const TTableRow& r : s->Top(40, 33)) EXPECT_EQ(r.Rank, expected(r.Score));
+  const TAddOutcome late = s->Add("late", "newcomer", 1234, 999);
+  EXPECT_EQ(late.Rank, expected(1234));
+}
+
+TEST_P(ServerTest, TheSchemaIsMigratedOnceAndANewerOneRefused) {
+  { OpenStore(Options.Database, 1)->Add("r1", "Ann", 5, 1); }
+  auto again = OpenStore(Options.Database, 2);
+  EXPECT_EQ(again->SchemaVersion(), LatestSchemaVersion());
+  EXPECT_EQ(again->CountResults(), 1);
+  again.reset();
+  // A database written by a newer server: this one refuses it and changes nothing.
+  const std::string newer = "INSERT INTO schema_version (version) VALUES (" + std::to_string(LatestSchemaVersion() + 1) + ")";
+  if (GetParam() == "sqlite") {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Options.Database.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, newer.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  } else {
+    PGconn* c = PQconnectdb(PostgresAddress());
+    PQclear(PQexec(c, newer.c_str()));
+    PQfinish(c);
+  }
+  try {
+    OpenStore(Options.Database, 1);
+    ADD_FAILURE() << "a newer schema was opened";
+  } catch (const TStoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServerTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param == "sqlite" ? std::string("Sqlite") : std::string("Postgres"); });
+
+}  // namespace
+}  // namespace zv::server
