@@ -346,7 +346,7 @@ TEST_F(WindowTest, TopTenShowsWholeNamesOrAnEllipsis) {
   const std::string longest(40, 'W');
   Table().Insert(wide, 50);
   Table().Insert(longest, 40);
-  TForm2 w(Main.get());
+  TForm2 w(Table().Entries, &Shell, Report());
   w.FormShow();
   const TLabel& first = *w.FindLabel("Label1");
   const TLabel& second = *w.FindLabel("Label2");
