@@ -184,8 +184,9 @@ class TPostgresStore : public TScoreStore {
     return static_cast<int>(db->Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0));
   }
 
-  // A bulk load: the rows go in as arrays in one statement, then the bests and the
-  // band counts are worked out again from all results (only for filling a database).
+  // A bulk load: the rows go in as arrays in one statement, the batch's bests join the
+  // table of bests, the band counts are worked out again and the planner's statistics
+  // renewed (only for filling a database).
   void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
     auto array = [](const std::vector<std::string>& items) {
       std::string a = "{";
@@ -212,18 +213,19 @@ class TPostgresStore : public TScoreStore {
     db->Exec("SET LOCAL statement_timeout = 0");  // a bulk load may take long
     db->Exec("LOCK TABLE best IN EXCLUSIVE MODE");
     db->Exec(
-        "INSERT INTO results (record, name, score, created_at) "
-        "SELECT * FROM unnest($1::text[], $2::text[], $3::int[], $4::bigint[])",
-        {array(records), array(names), array(scores), array(ats)});
-    db->Exec("DELETE FROM best");
-    db->Exec(
+        "WITH added AS (INSERT INTO results (record, name, score, created_at) "
+        "SELECT * FROM unnest($1::text[], $2::text[], $3::int[], $4::bigint[]) RETURNING id, name, score, created_at) "
         "INSERT INTO best (name, score, created_at, result_id) SELECT DISTINCT ON (name) name, score, created_at, id "
-        "FROM results ORDER BY name, score DESC, created_at, id");
+        "FROM added ORDER BY name, score DESC, created_at, id "
+        "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
+        "result_id = excluded.result_id WHERE excluded.score > best.score",
+        {array(records), array(names), array(scores), array(ats)});
     db->Exec("DELETE FROM rank_buckets");
     db->Exec(
         "INSERT INTO rank_buckets (bucket, names) SELECT CASE WHEN score >= 0 THEN score / 256 "
         "ELSE -((255 - CAST(score AS BIGINT)) / 256) END, COUNT(*) FROM best GROUP BY 1");
     tx.Commit();
+    db->Exec("ANALYZE results, best, rank_buckets");
   }
 
  private:
