@@ -35,8 +35,7 @@ add_library(zelvorn_platform STATIC ${PLATFORM_SOURCES} src/platform/web/png_zli
 target_include_directories(zelvorn_platform PUBLIC src)
 target_link_libraries(zelvorn_platform PUBLIC web_deps)
 
-file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
-  src/assets/*.cpp src/game/*.cpp src/menu/*.cpp src/windows/*.cpp src/web/*.cpp src/app/main_window.cpp src/app/notes.cpp)
+include(${PROJECT_SOURCE_DIR}/cmake/CoreSources.cmake)
 add_library(zelvorn_core STATIC ${CORE_SOURCES} ${ZELVORN_GEN_DIR}/embedded_assets.cpp)
 target_include_directories(zelvorn_core PUBLIC src ${ZELVORN_GEN_DIR})
 target_link_libraries(zelvorn_core PUBLIC zelvorn_platform)
