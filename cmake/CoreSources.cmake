@@ -6,3 +6,15 @@ file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
 list(APPEND CORE_SOURCES
   ${PROJECT_SOURCE_DIR}/src/app/main_window.cpp ${PROJECT_SOURCE_DIR}/src/app/notes.cpp
   ${PROJECT_SOURCE_DIR}/src/app/question.cpp)
+
+# The game library itself, with the build's own embedded pictures added.
+function(zelvorn_core_library)
+  add_library(zelvorn_core STATIC ${CORE_SOURCES} ${ARGN})
+  target_include_directories(zelvorn_core PUBLIC ${PROJECT_SOURCE_DIR}/src ${ZELVORN_GEN_DIR})
+  target_link_libraries(zelvorn_core PUBLIC zelvorn_platform)
+  target_compile_definitions(zelvorn_core PUBLIC
+    ZELVORN_RESULT_HOST="${ZELVORN_RESULT_HOST}"
+    ZELVORN_SCRAMBLE_MASK=${ZELVORN_SCRAMBLE_MASK}
+    ZELVORN_SCRAMBLE_K0=${ZELVORN_SCRAMBLE_K0}
+    ZELVORN_VERSION="${PROJECT_VERSION}")
+endfunction()

@@ -36,14 +36,7 @@ target_include_directories(zelvorn_platform PUBLIC src)
 target_link_libraries(zelvorn_platform PUBLIC web_deps)
 
 include(${PROJECT_SOURCE_DIR}/cmake/CoreSources.cmake)
-add_library(zelvorn_core STATIC ${CORE_SOURCES} ${ZELVORN_GEN_DIR}/embedded_assets.cpp)
-target_include_directories(zelvorn_core PUBLIC src ${ZELVORN_GEN_DIR})
-target_link_libraries(zelvorn_core PUBLIC zelvorn_platform)
-target_compile_definitions(zelvorn_core PUBLIC
-  ZELVORN_RESULT_HOST="${ZELVORN_RESULT_HOST}"
-  ZELVORN_SCRAMBLE_MASK=${ZELVORN_SCRAMBLE_MASK}
-  ZELVORN_SCRAMBLE_K0=${ZELVORN_SCRAMBLE_K0}
-  ZELVORN_VERSION="${PROJECT_VERSION}")
+zelvorn_core_library(${ZELVORN_GEN_DIR}/embedded_assets.cpp)
 
 # --- the page ---
 set(ZELVORN_SITE_DIR ${CMAKE_BINARY_DIR}/site)
