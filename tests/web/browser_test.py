@@ -5,7 +5,8 @@ The built page is served from 127.0.0.1; headless Chromium loads it. Real key ev
 go through the page (skip the intro, start a game, walk) and the state and the picture
 must equal the native runner's for the same input, pixel for pixel; a game is played
 to its end and a name typed through key events lands in the table; a virtual gamepad
-closes the top-ten window; the table survives a reload; a damaged stored file is
+closes the top-ten window; the table survives a reload; level 1 finished with its golden
+replay's input, saved with F2 and resumed with Continue after a reload; a damaged stored file is
 handled as on the desktop; a browser that refuses storage gets the page's message.
 Prints 'N passed, N failed'; exit status 1 when any failed.
 
@@ -137,9 +138,24 @@ KEYS = {
     "Up": ("ArrowUp", "ArrowUp", 38), "Down": ("ArrowDown", "ArrowDown", 40),
     "Left": ("ArrowLeft", "ArrowLeft", 37), "Right": ("ArrowRight", "ArrowRight", 39),
     "Alt": ("AltLeft", "Alt", 18), "Ctrl": ("ControlLeft", "Control", 17), "F2": ("F2", "F2", 113),
+    "F8": ("F8", "F8", 119),
 }
 REPLAY_KEYS = {"U": "Up", "D": "Down", "L": "Left", "R": "Right", "B": "Alt", "F": "Space", "H": "Ctrl"}
 MODIFIER_BIT = {"Alt": 1, "Ctrl": 2}
+
+
+def replay_input(path):
+    """The keys and lag of every frame of a replay, up to its first restart."""
+    lines = open(path).read().split("\ninput\n", 1)[1].split("\nchecks\n", 1)[0].splitlines()
+    frames = []
+    for line in lines:
+        if line.startswith("#") or not line.strip():
+            continue
+        if line.strip() == "restart":
+            break
+        count, keys, lag = line.split()
+        frames += [(set() if keys == "-" else {REPLAY_KEYS[k] for k in keys}, int(lag))] * int(count)
+    return frames
 
 
 class Script:
@@ -288,6 +304,15 @@ def compare_states(web, native):
     return diffs
 
 
+def assert_like_runner(page, native, native_rgb):
+    """The page's state and picture equal the runner's, pixel for pixel."""
+    diffs = compare_states(page.state(), native)
+    assert not diffs, "; ".join(diffs)
+    rgb = page.canvas_rgb()
+    differ = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != native_rgb[i:i + 3])
+    assert len(rgb) == len(native_rgb) and differ == 0, f"{differ} of 307200 pixels differ from the runner's"
+
+
 class Suite:
     def __init__(self, args):
         self.args = args
@@ -361,6 +386,8 @@ def main():
     ap.add_argument("--site", required=True, help="folder with zelvorn.html")
     ap.add_argument("--sim", required=True, help="the native zelvorn-sim")
     ap.add_argument("--work", required=True, help="scratch folder (emptied)")
+    ap.add_argument("--replays", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "replays"),
+                    help="the golden replays (level 1's finishes the level)")
     args = ap.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
@@ -413,11 +440,7 @@ def main():
             native, native_rgb = suite.runner(walk, len(walk.held), home)
             load("?step")
             page.run(walk)
-            diffs = compare_states(page.state(), native)
-            assert not diffs, "; ".join(diffs)
-            rgb = page.canvas_rgb()
-            differ = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != native_rgb[i:i + 3])
-            assert len(rgb) == len(native_rgb) and differ == 0, f"{differ} of 307200 pixels differ from the runner's"
+            assert_like_runner(page, native, native_rgb)
             page.screenshot(os.path.join(args.work, "play.png"))
         suite.check("key events skip the intro, start a game and walk, equal to the runner pixel for pixel",
                     walk_like_runner)
@@ -429,15 +452,7 @@ def main():
             bot = os.path.join(args.work, "bot.replay")
             subprocess.run([args.sim, "--home", tempfile.mkdtemp(dir=args.work), "--play", "1", "--frames", "1500",
                             "--bot", "1", "--record", bot], check=True, stdout=subprocess.DEVNULL)
-            lines = open(bot).read().split("\ninput\n", 1)[1].split("\nchecks\n", 1)[0].splitlines()
-            start, frames = 170, []
-            for line in lines:
-                if line.startswith("#") or not line.strip():
-                    continue
-                if line.strip() == "restart":
-                    break
-                count, keys, lag = line.split()
-                frames += [(set() if keys == "-" else {REPLAY_KEYS[k] for k in keys}, int(lag))] * int(count)
+            start, frames = 170, replay_input(bot)
             total = start + len(frames) + 30 * 60 + 200
             game = Script(total)
             game.hold(150, 150, "Enter")
@@ -464,12 +479,8 @@ def main():
                 f"the runner did not enter the name: {native['Modal']}, {native['Scores'][:2]}"
             load("?step")
             page.run(game)
+            assert_like_runner(page, native, native_rgb)
             st = page.state()
-            diffs = compare_states(st, native)
-            assert not diffs, "; ".join(diffs)
-            rgb = page.canvas_rgb()
-            differ = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != native_rgb[i:i + 3])
-            assert differ == 0, f"{differ} pixels differ from the runner's"
             page.screenshot(os.path.join(args.work, "top10.png"))
             suite.figures["score entered"] = st["Scores"][0]["Score"]
         suite.check("a game played to its end: a name typed through key events lands in the table",
@@ -521,6 +532,52 @@ def main():
             assert any(k.startswith("zelvorn:scores.sav.bad") for k in stored), f"stored: {stored}"
         suite.check("a damaged stored table is named, moved aside and its backup taken", damaged_file)
 
+        def saved_game_survives_reload():
+            # Level 1 finished with the input of its golden replay, fed through the page's
+            # key events from the intro on; F2 on the level summary writes save.lvl.
+            start, frames = 170, replay_input(os.path.join(args.replays, "L01.replay"))
+            total = start + len(frames) + 60
+            game = Script(total)
+            game.hold(150, 150, "Enter")
+            game.hold(160, 160, "Enter")
+            for i, (keys, lag) in enumerate(frames):
+                game.held[start + i] = set(keys)
+                game.lag[start + i] = lag
+            trace = suite.runner_trace(game, total, tempfile.mkdtemp(prefix="home-", dir=args.work))
+            done = next((i for i, t in enumerate(trace) if t.get("MenuState") == 15), None)
+            assert done is not None, "the replay's input did not finish level 1 from the menu"
+            end = done + 40
+            game.held, game.lag = game.held[:end], game.lag[:end]
+            for f in range(done + 1, end):
+                game.held[f] = set()
+            game.hold(done + 10, done + 10, "F2")
+            home = tempfile.mkdtemp(prefix="home-", dir=args.work)
+            native, native_rgb = suite.runner(game, end, home)
+            saved = open(os.path.join(home, "save.lvl"), "rb").read()
+            load("?step")
+            page.run(game)
+            assert_like_runner(page, native, native_rgb)
+            stored = cdp.eval("localStorage.getItem('zelvorn:save.lvl')")
+            assert stored and base64.b64decode(stored) == saved, "save.lvl in the browser's storage is not the runner's"
+
+            cdp.call("Page.reload")
+            time.sleep(0.3)
+            page.down.clear()
+            cdp.wait("window.Module && Module.zvState && Module.zvState() !== ''", 120, "the game to start again")
+            # Skip the intro; the main menu's Continue entry is there only with a saved game.
+            resume = Script(300)
+            resume.hold(150, 150, "Enter")
+            resume.hold(160, 160, "Down")
+            resume.hold(170, 170, "Enter")
+            resume.hold(200, 260, "Down")
+            native, native_rgb = suite.runner(resume, 300, home)
+            assert native["Mode"] == 2 and native["LevelNo"] == 2, \
+                f"the runner did not resume at level 2: mode {native['Mode']}, level {native['LevelNo']}"
+            page.run(resume)
+            assert_like_runner(page, native, native_rgb)
+            page.screenshot(os.path.join(args.work, "resumed.png"))
+        suite.check("a saved game survives a reload: Continue resumes it as in the runner", saved_game_survives_reload)
+
         def storage_refused():
             script = cdp.call("Page.addScriptToEvaluateOnNewDocument", source="""
                 Object.defineProperty(window, 'localStorage', {get() {
@@ -547,7 +604,7 @@ def main():
         server.shutdown()
     for k, v in suite.figures.items():
         print(f"figure: {k}: {v}")
-    print(f"screenshots in {args.work}: intro.png play.png top10.png")
+    print(f"screenshots in {args.work}: intro.png play.png top10.png resumed.png")
     print(f"{suite.passed} passed, {suite.failed} failed")
     return 1 if suite.failed else 0
 
