@@ -591,6 +591,24 @@ def main():
             finally:
                 cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
         suite.check("where storage is refused the page says so and the game still runs", storage_refused)
+
+        def no_simd():
+            # A browser whose WebAssembly lacks SIMD refuses the game's module: the page
+            # says why instead of failing to compile it.
+            script = cdp.call("Page.addScriptToEvaluateOnNewDocument", source="""
+                WebAssembly.validate = () => false;""")
+            try:
+                cdp.call("Page.navigate", url=base)
+                cdp.wait("document.readyState === 'complete' && !document.getElementById('fatal').hidden", 30,
+                         "the page's message")
+                text = cdp.eval("document.getElementById('fatal-text').textContent")
+                assert "SIMD" in text, text
+                assert cdp.eval("document.getElementById('loading').hidden"), "the loading panel stays"
+                time.sleep(1)
+                assert not cdp.eval("!!(window.Module && Module.zvFirstFrameAt)"), "the game started all the same"
+            finally:
+                cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
+        suite.check("a browser without WebAssembly SIMD gets the page's message", no_simd)
     finally:
         try:
             cdp.ws.sock.close()
