@@ -5,7 +5,9 @@ The built page is served from 127.0.0.1; headless Chromium loads it. Real key ev
 go through the page (skip the intro, start a game, walk) and the state and the picture
 must equal the native runner's for the same input, pixel for pixel; a game is played
 to its end and a name typed through key events lands in the table; a virtual gamepad
-closes the top-ten window; the table survives a reload; level 1 finished with its golden
+closes the top-ten window; sound starts after the first key, one source per sound of
+the runner; F8, Alt+Enter and the page's button switch full screen, and the game follows
+the browser out of it; the table survives a reload; level 1 finished with its golden
 replay's input, saved with F2 and resumed with Continue after a reload; a damaged stored file is
 handled as on the desktop; a browser that refuses storage gets the page's message.
 Prints 'N passed, N failed'; exit status 1 when any failed.
@@ -287,6 +289,22 @@ def read_png_rgb(path):
     return bytes(out)
 
 
+# Counts what the page asks of the browser: each sound source started (by its wave's
+# index among the decoded ones) and each full-screen request, and full-screen changes.
+PROBE = """
+    window.zvProbe = {waves: [], fullscreenRequests: 0, fullscreenChanges: 0};
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...a) {
+      zvProbe.waves.push(window.Module && Module.zvWaves ? Module.zvWaves.indexOf(this.buffer) : -1);
+      return start.apply(this, a);
+    };
+    const request = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (...a) {
+      ++zvProbe.fullscreenRequests;
+      return request.apply(this, a);
+    };
+    document.addEventListener('fullscreenchange', () => ++zvProbe.fullscreenChanges);"""
+
 COMPARED = ["Mode", "MenuState", "Page", "CanResume", "LevelNo", "Lives", "Dots", "KeysLeft", "RandSeed",
             "PlayerName", "Modal"]
 
@@ -444,6 +462,89 @@ def main():
             page.screenshot(os.path.join(args.work, "play.png"))
         suite.check("key events skip the intro, start a game and walk, equal to the runner pixel for pixel",
                     walk_like_runner)
+
+        def sound_like_runner():
+            # The page's sound: one AudioContext, suspended until the player's first key
+            # (as browsers require), then one source started per sound of the game, the
+            # same waves in the same order as the runner's. Counted by the DevTools
+            # protocol's WebAudio events and by the probe on AudioBufferSourceNode.start.
+            trace = suite.runner_trace(walk, len(walk.held), tempfile.mkdtemp(prefix="home-", dir=args.work))
+            before = [w for t in trace[:150] for w in t.get("Sounds", [])]
+            sounds = [w for t in trace for w in t.get("Sounds", [])]
+            assert len(sounds) >= 5, f"the walk makes too few sounds to compare: {sounds}"
+            probe = cdp.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
+            cdp.call("WebAudio.enable")
+            try:
+                load("?step")
+                del cdp.events[:]
+                assert page.state()["SoundOn"], "the game has no sound on the page"
+                assert cdp.eval("Module.zvWaves.filter(Boolean).length") == 8, "the eight waves are not decoded"
+                page.run(walk, 0, 149)  # the intro: no key yet
+                assert cdp.eval("Module.zvAudio.state") == "suspended", "sound runs before the player's first gesture"
+                assert cdp.eval("zvProbe.waves") == before
+                page.run(walk, 150)
+                cdp.wait("Module.zvAudio.state === 'running'", 10, "the sound to start after the first key")
+                waves = cdp.eval("zvProbe.waves")
+                assert waves == sounds, f"sources started for waves {waves}, the runner's sounds {sounds}"
+                cdp.call("Runtime.evaluate", expression="0")  # takes in the events sent meanwhile
+                made = sum(1 for e in cdp.events if e["method"] == "WebAudio.audioNodeCreated"
+                           and e["params"]["node"]["nodeType"] == "AudioBufferSource")
+                states = [e["params"]["context"]["contextState"] for e in cdp.events
+                          if e["method"] == "WebAudio.contextChanged"]
+                assert made == len(sounds), f"DevTools saw {made} sources made, the runner {len(sounds)} sounds"
+                assert states and states[-1] == "running", f"context states seen: {states}"
+                suite.figures["sounds started in the walk"] = len(waves)
+            finally:
+                cdp.call("WebAudio.disable")
+                cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=probe["identifier"])
+        suite.check("sound waits for the first key, then one source per sound event, as the runner's",
+                    sound_like_runner)
+
+        def full_screen():
+            probe = cdp.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
+            try:
+                load("?step")
+                page.run(walk, 0, 165)  # the intro skipped, a game begun, no key held
+                probe_of = lambda: cdp.eval("zvProbe")  # noqa: E731
+                in_browser = "!!document.fullscreenElement"
+                assert probe_of()["fullscreenRequests"] == 0, "full screen asked for before any key or click"
+                assert not page.state()["FullScreen"]
+
+                def toggle(how):
+                    if how == "F8":
+                        page.key("F8", True)
+                        page.key("F8", False)
+                    elif how == "Alt+Enter":
+                        page.key("Alt", True)
+                        page.key("Enter", True)
+                        page.key("Enter", False)
+                        page.key("Alt", False)
+                    else:  # the page's button, clicked
+                        x, y = cdp.eval("""(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();
+                                                    return [r.x + r.width / 2, r.y + r.height / 2]; })()""")
+                        for kind in ("mousePressed", "mouseReleased"):
+                            cdp.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+                    cdp.eval("Module.zvStep(1, 1)")
+
+                toggle("F8")
+                cdp.wait(in_browser, 5, "full screen after F8")
+                assert page.state()["FullScreen"] and probe_of()["fullscreenRequests"] == 1
+                # The browser leaves full screen by itself (the player's Esc): the game follows.
+                cdp.eval("document.exitFullscreen()")
+                cdp.wait("!document.fullscreenElement && !JSON.parse(Module.zvState()).FullScreen", 5,
+                         "the game to follow the browser out of full screen")
+                toggle("button")
+                cdp.wait(in_browser, 5, "full screen after the page's button")
+                assert page.state()["FullScreen"] and probe_of()["fullscreenRequests"] == 2
+                toggle("Alt+Enter")
+                cdp.wait("!" + in_browser, 5, "the window back after Alt+Enter")
+                assert not page.state()["FullScreen"]
+                cdp.wait("zvProbe.fullscreenChanges === 4", 5, "the browser's four full-screen changes")
+                assert probe_of()["fullscreenRequests"] == 2, probe_of()
+            finally:
+                cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=probe["identifier"])
+        suite.check("full screen: F8, the page's button and Alt+Enter ask the browser; the game follows it out",
+                    full_screen)
 
         def name_lands_in_table():
             # The runner's own player gathers dots for 1500 frames, then the hero lays
