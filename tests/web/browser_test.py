@@ -505,7 +505,9 @@ def main():
             try:
                 load("?step")
                 page.run(walk, 0, 165)  # the intro skipped, a game begun, no key held
-                probe_of = lambda: cdp.eval("zvProbe")  # noqa: E731
+
+                def probe_of():
+                    return cdp.eval("zvProbe")
                 in_browser = "!!document.fullscreenElement"
                 assert probe_of()["fullscreenRequests"] == 0, "full screen asked for before any key or click"
                 assert not page.state()["FullScreen"]
