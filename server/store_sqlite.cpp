@@ -125,41 +125,29 @@ class TTransaction {
 
 class TSqliteStore : public TScoreStore {
  public:
-  TSqliteStore(const std::string& path, int connections) {
+  TSqliteStore(const std::string& path, int connections)
+      : Pool([path] { return std::make_unique<TSqlite>(path); }, connections) {
     auto first = std::make_unique<TSqlite>(path);
     Migrate(*first);
     Pool.Add(std::move(first));
-    for (int i = 1; i < connections; ++i) Pool.Add(std::make_unique<TSqlite>(path));
   }
 
-  TAddOutcome Add(const std::string& record, const std::string& name, int32_t score, int64_t at) override {
+  std::vector<TAddOutcome> AddBatch(const std::vector<TNewResult>& batch) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
     TTransaction tx(*db, true);
-    TAddOutcome out;
-    {
-      auto ins = db->Prepare(
-          "INSERT INTO results (record, name, score, created_at) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (record) DO NOTHING");
-      ins.Bind(1, record).Bind(2, name).Bind(3, score).Bind(4, at).Step();
-    }
-    out.Inserted = db->Changes() == 1;
-    if (out.Inserted) {
-      out.Id = db->LastId();
-      Improve(*db, name, score, at, out.Id);
-    } else {
-      auto old = db->Prepare("SELECT id FROM results WHERE record = ?1");
-      old.Bind(1, record);
-      if (old.Step()) out.Id = old.Int(0);
-    }
-    out.Best = BestOf(*db, name).value_or(score);
-    out.Rank = Rank(*db, out.Best);
+    std::vector<TAddOutcome> outs;
+    outs.reserve(batch.size());
+    for (const TNewResult& r : batch) outs.push_back(AddOne(*db, r));
     tx.Commit();
-    return out;
+    return outs;
   }
 
   std::vector<TTableRow> Top(int64_t limit, int64_t offset) override {
     auto db = Pool.Take();
-    TTransaction tx(*db, false);
+    // Past the first page the first row's rank is a second query: both see one snapshot.
+    std::optional<TTransaction> tx;
+    if (offset > 0) tx.emplace(*db, false);
     std::vector<TTableRow> rows;
     {
       auto q = db->Prepare(
@@ -167,15 +155,8 @@ class TSqliteStore : public TScoreStore {
       q.Bind(1, limit).Bind(2, offset);
       while (q.Step()) rows.push_back({0, q.Text(0), static_cast<int32_t>(q.Int(1)), q.Int(2)});
     }
-    // Ties share a rank: the first row's rank is worked out, the rest follow.
-    if (!rows.empty()) {
-      int64_t rank = offset == 0 ? 1 : Rank(*db, rows[0].Score);
-      for (size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0 && rows[i].Score != rows[i - 1].Score) rank = offset + static_cast<int64_t>(i) + 1;
-        rows[i].Rank = rank;
-      }
-    }
-    tx.Commit();
+    if (!rows.empty()) AssignRanks(rows, offset, offset == 0 ? 1 : Rank(*db, rows[0].Score));
+    if (tx) tx->Commit();
     return rows;
   }
 
@@ -260,6 +241,28 @@ class TSqliteStore : public TScoreStore {
       db.Prepare("INSERT INTO schema_version (version) VALUES (?1)").Bind(1, static_cast<int64_t>(v + 1)).Step();
     }
     tx.Commit();
+  }
+
+  // One result inside the writer's transaction.
+  static TAddOutcome AddOne(TSqlite& db, const TNewResult& r) {
+    TAddOutcome out;
+    {
+      auto ins = db.Prepare(
+          "INSERT INTO results (record, name, score, created_at) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (record) DO NOTHING");
+      ins.Bind(1, r.Record).Bind(2, r.Name).Bind(3, r.Score).Bind(4, r.At).Step();
+    }
+    out.Inserted = db.Changes() == 1;
+    if (out.Inserted) {
+      out.Id = db.LastId();
+      Improve(db, r.Name, r.Score, r.At, out.Id);
+    } else {
+      auto old = db.Prepare("SELECT id FROM results WHERE record = ?1");
+      old.Bind(1, r.Record);
+      if (old.Step()) out.Id = old.Int(0);
+    }
+    out.Best = BestOf(db, r.Name).value_or(r.Score);
+    out.Rank = Rank(db, out.Best);
+    return out;
   }
 
   static std::optional<int32_t> BestOf(TSqlite& db, const std::string& name) {

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
+#include <time.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "server/app.h"
+#include "server/group_commit.h"
 #include "server/store.h"
 #include "web/record.h"
 
@@ -32,14 +34,22 @@ using TClock = std::chrono::steady_clock;
 
 struct TFigures {
   double PerSecond = 0, P50 = 0, P99 = 0;  // latencies in ms
+  double CpuUs = 0;  // this process's CPU time per request (server and clients), microseconds
   int Failed = 0;
 };
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Clients hammer `path(i)` for `seconds`; i counts requests across all clients.
 TFigures Load(int port, int clients, double seconds, const std::function<std::string(int)>& path) {
   std::atomic<int> next{0}, failed{0};
   std::mutex m;
   std::vector<double> lat;
+  const double cpu0 = ProcessCpuSeconds();
   const auto end = TClock::now() + std::chrono::duration<double>(seconds);
   std::vector<std::thread> ts;
   for (int c = 0; c < clients; ++c)
@@ -66,12 +76,13 @@ TFigures Load(int port, int clients, double seconds, const std::function<std::st
     f.P99 = lat[std::min(lat.size() - 1, lat.size() * 99 / 100)];
   }
   f.Failed = failed;
+  if (!lat.empty()) f.CpuUs = (ProcessCpuSeconds() - cpu0) * 1e6 / static_cast<double>(lat.size());
   return f;
 }
 
 void Print(const char* what, const TFigures& f, const TFigures& floor) {
-  std::printf("%-34s %9.0f/s  p50 %7.3f ms  p99 %7.3f ms  ratio to /healthz %.2f%s\n", what, f.PerSecond, f.P50, f.P99,
-              f.PerSecond / floor.PerSecond, f.Failed ? "  (failures!)" : "");
+  std::printf("%-34s %9.0f/s  p50 %7.3f ms  p99 %7.3f ms  ratio to /healthz %.2f  cpu %5.0f us%s\n", what, f.PerSecond,
+              f.P50, f.P99, f.PerSecond / floor.PerSecond, f.CpuUs, f.Failed ? "  (failures!)" : "");
 }
 
 // Start-up: from spawning the program to its first 200.
@@ -143,12 +154,35 @@ int main(int argc, char** argv) {
     } join{server, run};
     std::printf("zelvorn-server-bench: %s, %d clients with keep-alive, %.0f s each\n", sqlite ? "SQLite" : "PostgreSQL",
                 clients, seconds);
+    // The store alone, no HTTP, one thread: what a write costs, alone and in batches.
+    for (const int per : {1, 8}) {
+      const auto t0 = TClock::now();
+      const double cpu0 = ProcessCpuSeconds();
+      int n = 0;
+      while (std::chrono::duration<double>(TClock::now() - t0).count() < seconds / 3) {
+        std::vector<TNewResult> batch;
+        for (int k = 0; k < per; ++k, ++n)
+          batch.push_back({"alone" + std::to_string(per) + "-" + std::to_string(n), "alone" + std::to_string(n), n % 50000, 1700000000});
+        server.Store().AddBatch(batch);
+      }
+      const double s = std::chrono::duration<double>(TClock::now() - t0).count();
+      std::printf("store alone, %d result(s) a commit %12.0f/s  cpu %5.0f us a result\n", per, n / s,
+                  (ProcessCpuSeconds() - cpu0) * 1e6 / n);
+    }
     const TFigures floor = Load(port, clients, seconds, [](int) { return std::string("/healthz"); });
     Print("GET /healthz (floor)", floor, floor);
+    // Results per transaction: how much the group commit gathers under this load.
+    auto* grouped = dynamic_cast<TGroupCommitStore*>(&server.Store());
+    auto perCommit = [&](int64_t results, int64_t commitsBefore) {
+      if (grouped && grouped->Transactions() > commitsBefore)
+        std::printf("  %.1f results per commit\n", static_cast<double>(results) / static_cast<double>(grouped->Transactions() - commitsBefore));
+    };
+    const int64_t commits0 = grouped ? grouped->Transactions() : 0;
     const TFigures submit = Load(port, clients, seconds, [](int i) {
       return "/cgi-bin/gameres.pl?e=" + zv::ScrambleResult(zv::ResultRecord("bench" + std::to_string(i), i % 50000));
     });
     Print("GET /cgi-bin/gameres.pl (new)", submit, floor);
+    perCommit(server.Store().CountResults(), commits0);
     // Fill up to `rows` results, in batches, then time the games page.
     const int64_t have = server.Store().CountResults();
     std::vector<TStoredResult> batch;
@@ -164,10 +198,12 @@ int main(int argc, char** argv) {
     Print("games page, 1 client", page, floor);
     const TFigures pageN = Load(port, clients, seconds, [](int) { return std::string("/cgi-bin/screen.pl/games.shtml?r=p&c=b"); });
     Print("games page", pageN, floor);
+    const int64_t commits1 = grouped ? grouped->Transactions() : 0;
     const TFigures late = Load(port, clients, seconds, [](int i) {
       return "/cgi-bin/gameres.pl?e=" + zv::ScrambleResult(zv::ResultRecord("late" + std::to_string(i), i % 50000));
     });
     Print("GET /cgi-bin/gameres.pl (full db)", late, floor);
+    perCommit(static_cast<int64_t>(late.PerSecond * seconds), commits1);
     server.Stop();
     run.join();
     if (!serverProgram.empty()) {
