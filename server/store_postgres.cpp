@@ -11,6 +11,7 @@
 #include "server/migrations.h"
 #include "server/pool.h"
 #include "server/store.h"
+#include "server/store_common.h"
 
 namespace zv::server {
 namespace {
@@ -27,6 +28,7 @@ class TResult {
   std::string Text(int row, int col) const { return std::string(PQgetvalue(R, row, col), PQgetlength(R, row, col)); }
   int64_t Int(int row, int col) const { return std::strtoll(PQgetvalue(R, row, col), nullptr, 10); }
   int64_t Affected() const { return std::strtoll(PQcmdTuples(R), nullptr, 10); }
+  bool Null(int row, int col) const { return PQgetisnull(R, row, col) != 0; }
   PGresult* Get() const { return R; }
 
  private:
@@ -63,18 +65,35 @@ class TPg {
   }
 
   // A statement of the request paths: prepared once per connection, then only bound.
-  TResult Run(const char* sql, std::initializer_list<std::string> params = {}) {
+  TResult Run(const char* sql, std::initializer_list<TArg> args = {}) {
     auto it = Prepared.find(sql);
     if (it == Prepared.end()) {
       const std::string name = "s" + std::to_string(Prepared.size());
       Check(TResult(PQprepare(Conn, name.c_str(), sql, 0, nullptr)));
       it = Prepared.emplace(sql, name).first;
     }
+    std::vector<std::string> texts;
+    texts.reserve(args.size());
+    for (const TArg& a : args) texts.push_back(a.IsText ? a.Text : std::to_string(a.Int));
     std::vector<const char*> values;
-    for (const std::string& p : params) values.push_back(p.c_str());
+    for (const std::string& t : texts) values.push_back(t.c_str());
     return Check(TResult(PQexecPrepared(Conn, it->second.c_str(), static_cast<int>(values.size()), values.data(),
                                         nullptr, nullptr, 0)));
   }
+
+  // The shared steps' view of a connection (server/store_common.h).
+  void Do(const char* sql, std::initializer_list<TArg> args) { Affected = Run(sql, args).Affected(); }
+  std::optional<int64_t> One(const char* sql, std::initializer_list<TArg> args) {
+    TResult r = Run(sql, args);
+    if (r.Rows() == 0 || r.Null(0, 0)) return std::nullopt;
+    return r.Int(0, 0);
+  }
+  std::optional<std::string> Text(const char* sql, std::initializer_list<TArg> args) {
+    TResult r = Run(sql, args);
+    if (r.Rows() == 0 || r.Null(0, 0)) return std::nullopt;
+    return r.Text(0, 0);
+  }
+  int64_t Changes() const { return Affected; }
 
  private:
   TResult Check(TResult r) {
@@ -95,6 +114,7 @@ class TPg {
   }
   PGconn* Conn;
   std::map<std::string, std::string> Prepared;  // statement text -> its name
+  int64_t Affected = 0;                         // rows the last Do changed
 };
 
 class TPgTransaction {
@@ -177,37 +197,31 @@ class TPostgresStore : public TScoreStore {
     // Past the first page the first row's rank is a second query: both see one snapshot.
     std::optional<TPgTransaction> tx;
     if (offset > 0) tx.emplace(*db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    TResult r = db->Run(
-        "SELECT name, score, created_at FROM best ORDER BY score DESC, created_at, name LIMIT $1 OFFSET $2",
-        {N(limit), N(offset)});
+    TResult r = db->Run(sql::kTop, {limit, offset});
     std::vector<TTableRow> rows;
     for (int i = 0; i < r.Rows(); ++i) rows.push_back({0, r.Text(i, 0), static_cast<int32_t>(r.Int(i, 1)), r.Int(i, 2)});
-    if (!rows.empty()) AssignRanks(rows, offset, offset == 0 ? 1 : Rank(*db, rows[0].Score));
+    if (!rows.empty()) AssignRanks(rows, offset, offset == 0 ? 1 : RankOf(*db, rows[0].Score));
     if (tx) tx->Commit();
     return rows;
   }
 
   std::vector<TStoredResult> Latest(int64_t limit) override {
     auto db = Pool.Take();
-    TResult r = db->Run("SELECT id, name, score, created_at FROM results ORDER BY id DESC LIMIT $1", {N(limit)});
+    TResult r = db->Run(sql::kLatest, {limit});
     std::vector<TStoredResult> rows;
     for (int i = 0; i < r.Rows(); ++i)
       rows.push_back({r.Int(i, 0), r.Text(i, 1), static_cast<int32_t>(r.Int(i, 2)), r.Int(i, 3)});
     return rows;
   }
 
-  int64_t CountResults() override { return Pool.Take()->Run("SELECT COUNT(*) FROM results").Int(0, 0); }
-  int64_t CountNames() override { return Pool.Take()->Run("SELECT COUNT(*) FROM best").Int(0, 0); }
+  int64_t CountResults() override { return Pool.Take()->One(sql::kCountResults, {}).value_or(0); }
+  int64_t CountNames() override { return Pool.Take()->One(sql::kCountNames, {}).value_or(0); }
 
   bool RemoveResult(int64_t id) override {
     auto db = Pool.Take();
     TPgTransaction tx(*db);
     db->Exec(kWriterLock);
-    TResult who = db->Exec("SELECT name FROM results WHERE id = $1", {N(id)});
-    if (who.Rows() == 0) return false;
-    const std::string name = who.Text(0, 0);
-    db->Exec("DELETE FROM results WHERE id = $1", {N(id)});
-    RebuildBest(*db, name);
+    if (!RemoveResultIn(*db, id)) return false;
     tx.Commit();
     return true;
   }
@@ -216,8 +230,7 @@ class TPostgresStore : public TScoreStore {
     auto db = Pool.Take();
     TPgTransaction tx(*db);
     db->Exec(kWriterLock);
-    const int64_t n = db->Exec("DELETE FROM results WHERE name = $1", {name}).Affected();
-    RebuildBest(*db, name);
+    const int64_t n = RemoveNameIn(*db, name);
     tx.Commit();
     return n;
   }
@@ -252,60 +265,29 @@ class TPostgresStore : public TScoreStore {
         {ArrayLiteral(records), ArrayLiteral(names), ArrayLiteral(scores), ArrayLiteral(ats)});
     db->Exec("DELETE FROM rank_buckets");
     db->Exec("INSERT INTO rank_buckets (bucket, names) SELECT zelvorn_band(score), COUNT(*) FROM best GROUP BY 1");
+    db->Exec("DELETE FROM score_counts");
+    db->Exec("INSERT INTO score_counts (score, names) SELECT score, COUNT(*) FROM best GROUP BY score");
     tx.Commit();
-    // Fresh statistics, and the visibility map set so that counting inside a band
-    // reads the index alone.
-    db->Exec("VACUUM (ANALYZE) results, best, rank_buckets");
+    // Fresh statistics for the planner after a bulk load.
+    db->Exec("VACUUM (ANALYZE) results, best, rank_buckets, score_counts");
   }
 
  private:
-  static std::optional<int32_t> BestOf(TPg& db, const std::string& name) {
-    TResult r = db.Exec("SELECT score FROM best WHERE name = $1", {name});
-    if (r.Rows() == 0) return std::nullopt;
-    return static_cast<int32_t>(r.Int(0, 0));
-  }
-
-  static void Bump(TPg& db, int64_t score, int64_t by) {
-    db.Exec(
-        "INSERT INTO rank_buckets (bucket, names) VALUES ($1, $2) "
-        "ON CONFLICT (bucket) DO UPDATE SET names = rank_buckets.names + excluded.names",
-        {N(RankBucket(score)), N(by)});
-  }
-
-  static int64_t Rank(TPg& db, int64_t score) {
-    const int64_t band = RankBucket(score);
-    const int64_t above = db.Run("SELECT COALESCE(SUM(names), 0) FROM rank_buckets WHERE bucket > $1", {N(band)}).Int(0, 0);
-    const int64_t inside =
-        db.Run("SELECT COUNT(*) FROM best WHERE score > $1 AND score < $2", {N(score), N((band + 1) * kRankBand)}).Int(0, 0);
-    return 1 + above + inside;
-  }
-
-  // After removals (under the writer lock): the name's best from its remaining results.
-  static void RebuildBest(TPg& db, const std::string& name) {
-    const std::optional<int32_t> old = BestOf(db, name);
-    db.Exec("DELETE FROM best WHERE name = $1", {name});
-    if (old) Bump(db, *old, -1);
-    db.Exec(
-        "INSERT INTO best (name, score, created_at, result_id) SELECT name, score, created_at, id FROM results "
-        "WHERE name = $1 ORDER BY score DESC, created_at, id LIMIT 1",
-        {name});
-    if (const std::optional<int32_t> now = BestOf(db, name)) Bump(db, *now, 1);
-  }
-
   static void Migrate(TPg& db) {
+    // The common case, a database up to date, costs one round trip.
+    try {
+      if (db.Exec("SELECT MAX(version) FROM schema_version").Int(0, 0) == LatestSchemaVersion()) return;
+    } catch (const TStoreError&) {
+      // no schema_version yet: a new database
+    }
     TPgTransaction tx(db);
     // Instances starting together migrate one after the other.
     db.Exec("SELECT pg_advisory_xact_lock(7305261)");
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     const int have = static_cast<int>(db.Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0));
-    const auto all = Migrations(TDialect::Postgres);
-    if (have > static_cast<int>(all.size()))
-      throw TStoreError("the database has schema version " + std::to_string(have) + ", newer than this server's " +
-                        std::to_string(all.size()) + "; use a newer zelvorn-server");
-    for (size_t v = static_cast<size_t>(have); v < all.size(); ++v) {
-      for (const std::string& sql : all[v]) db.Exec(sql);
-      db.Exec("INSERT INTO schema_version (version) VALUES ($1)", {N(static_cast<int64_t>(v + 1))});
-    }
+    zv::server::Migrate(
+        TDialect::Postgres, have, [&](const std::string& sql) { db.Exec(sql); },
+        [&](int v) { db.Exec("INSERT INTO schema_version (version) VALUES ($1)", {N(v)}); });
     tx.Commit();
   }
 
