@@ -56,6 +56,32 @@ inline constexpr const char* kCountResults = "SELECT COUNT(*) FROM results";
 inline constexpr const char* kCountNames = "SELECT COUNT(*) FROM best";
 }  // namespace sql
 
+// Commits when Commit is called; rolls back when it goes out of scope before (an
+// exception on the way).
+template <class TDb>
+class TTransaction {
+ public:
+  TTransaction(TDb& db, const char* begin) : Db(db) { Db.Exec(begin); }
+  ~TTransaction() {
+    if (!Done) {
+      try {
+        Db.Exec("ROLLBACK");
+      } catch (...) {
+      }
+    }
+  }
+  TTransaction(const TTransaction&) = delete;
+  TTransaction& operator=(const TTransaction&) = delete;
+  void Commit() {
+    Db.Exec("COMMIT");
+    Done = true;
+  }
+
+ private:
+  TDb& Db;
+  bool Done = false;
+};
+
 // 1 + the names whose best is higher than `score`.
 template <class TDb>
 int64_t RankOf(TDb& db, int64_t score) {

@@ -117,26 +117,7 @@ class TPg {
   int64_t Affected = 0;                         // rows the last Do changed
 };
 
-class TPgTransaction {
- public:
-  explicit TPgTransaction(TPg& db, const char* begin = "BEGIN") : Db(db) { Db.Exec(begin); }
-  ~TPgTransaction() {
-    if (!Done) {
-      try {
-        Db.Exec("ROLLBACK");
-      } catch (...) {
-      }
-    }
-  }
-  void Commit() {
-    Db.Exec("COMMIT");
-    Done = true;
-  }
-
- private:
-  TPg& Db;
-  bool Done = false;
-};
+using TPgTransaction = TTransaction<TPg>;
 
 std::string N(int64_t v) { return std::to_string(v); }
 
@@ -219,7 +200,7 @@ class TPostgresStore : public TScoreStore {
 
   bool RemoveResult(int64_t id) override {
     auto db = Pool.Take();
-    TPgTransaction tx(*db);
+    TPgTransaction tx(*db, "BEGIN");
     db->Exec(kWriterLock);
     if (!RemoveResultIn(*db, id)) return false;
     tx.Commit();
@@ -228,7 +209,7 @@ class TPostgresStore : public TScoreStore {
 
   int64_t RemoveName(const std::string& name) override {
     auto db = Pool.Take();
-    TPgTransaction tx(*db);
+    TPgTransaction tx(*db, "BEGIN");
     db->Exec(kWriterLock);
     const int64_t n = RemoveNameIn(*db, name);
     tx.Commit();
@@ -252,7 +233,7 @@ class TPostgresStore : public TScoreStore {
       ats.push_back(N(r.At));
     }
     auto db = Pool.Take();
-    TPgTransaction tx(*db);
+    TPgTransaction tx(*db, "BEGIN");
     db->Exec("SET LOCAL statement_timeout = 0");  // a bulk load may take long
     db->Exec(kWriterLock);
     db->Exec(
@@ -280,7 +261,7 @@ class TPostgresStore : public TScoreStore {
     } catch (const TStoreError&) {
       // no schema_version yet: a new database
     }
-    TPgTransaction tx(db);
+    TPgTransaction tx(db, "BEGIN");
     // Instances starting together migrate one after the other.
     db.Exec("SELECT pg_advisory_xact_lock(7305261)");
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");

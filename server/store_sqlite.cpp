@@ -133,27 +133,9 @@ class TSqlite {
   std::map<std::string, sqlite3_stmt*> Cache;
 };
 
-// Commits at the end of scope unless Commit was called; rolls back on an exception.
-class TTransaction {
- public:
-  TTransaction(TSqlite& db, bool write) : Db(db) { Db.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
-  ~TTransaction() {
-    if (!Done) {
-      try {
-        Db.Exec("ROLLBACK");
-      } catch (...) {
-      }
-    }
-  }
-  void Commit() {
-    Db.Exec("COMMIT");
-    Done = true;
-  }
-
- private:
-  TSqlite& Db;
-  bool Done = false;
-};
+// Writers take the write lock at BEGIN, so that two never fail on a lock upgrade.
+using TSqliteTransaction = TTransaction<TSqlite>;
+constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
 
 class TSqliteStore : public TScoreStore {
  public:
@@ -167,7 +149,7 @@ class TSqliteStore : public TScoreStore {
   std::vector<TAddOutcome> AddBatch(const std::vector<TNewResult>& batch) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
-    TTransaction tx(*db, true);
+    TSqliteTransaction tx(*db, kBeginWrite);
     std::vector<TAddOutcome> outs;
     outs.reserve(batch.size());
     for (const TNewResult& r : batch) outs.push_back(AddResult(*db, r));
@@ -178,8 +160,8 @@ class TSqliteStore : public TScoreStore {
   std::vector<TTableRow> Top(int64_t limit, int64_t offset) override {
     auto db = Pool.Take();
     // Past the first page the first row's rank is a second query: both see one snapshot.
-    std::optional<TTransaction> tx;
-    if (offset > 0) tx.emplace(*db, false);
+    std::optional<TSqliteTransaction> tx;
+    if (offset > 0) tx.emplace(*db, "BEGIN");
     std::vector<TTableRow> rows;
     {
       auto q = db->Bound(sql::kTop, {limit, offset});
@@ -204,7 +186,7 @@ class TSqliteStore : public TScoreStore {
   bool RemoveResult(int64_t id) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
-    TTransaction tx(*db, true);
+    TSqliteTransaction tx(*db, kBeginWrite);
     if (!RemoveResultIn(*db, id)) return false;
     tx.Commit();
     return true;
@@ -213,7 +195,7 @@ class TSqliteStore : public TScoreStore {
   int64_t RemoveName(const std::string& name) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
-    TTransaction tx(*db, true);
+    TSqliteTransaction tx(*db, kBeginWrite);
     const int64_t n = RemoveNameIn(*db, name);
     tx.Commit();
     return n;
@@ -227,7 +209,7 @@ class TSqliteStore : public TScoreStore {
   void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
-    TTransaction tx(*db, true);
+    TSqliteTransaction tx(*db, kBeginWrite);
     for (const TStoredResult& r : rows) {
       db->Do("INSERT INTO results (record, name, score, created_at) VALUES ($1, $2, $3, $4)",
              {recordPrefix + std::to_string(r.Id), r.Name, r.Score, r.At});
@@ -243,7 +225,7 @@ class TSqliteStore : public TScoreStore {
   }
 
   static void Migrate(TSqlite& db) {
-    TTransaction tx(db, true);
+    TSqliteTransaction tx(db, kBeginWrite);
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     zv::server::Migrate(
         TDialect::Sqlite, Version(db), [&](const std::string& sql) { db.Exec(sql); },
