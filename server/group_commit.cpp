@@ -14,17 +14,17 @@ TAddOutcome TGroupCommitStore::Add(const std::string& record, const std::string&
   me.Item = &item;
   std::unique_lock<std::mutex> lock(Mutex);
   Queue.push_back(&me);
-  if (Lingering && Queue.size() >= MaxBatch) Changed.notify_all();
+  if (Lingering && Queue.size() >= MaxBatch) Lingering->Wake.notify_one();
   if (!Writing) {
     Writing = true;
     me.Lead = true;
   }
-  Changed.wait(lock, [&] { return me.Done || me.Lead; });
+  me.Wake.wait(lock, [&] { return me.Done || me.Lead; });
   if (!me.Done) {
     if (LastBatch > 1 && Linger.count() > 0 && Queue.size() < MaxBatch) {
-      Lingering = true;
-      Changed.wait_for(lock, Linger, [&] { return Queue.size() >= MaxBatch; });
-      Lingering = false;
+      Lingering = &me;
+      me.Wake.wait_for(lock, Linger, [&] { return Queue.size() >= MaxBatch; });
+      Lingering = nullptr;
     }
     // The leader is first in the queue: it takes itself and whoever waits behind it.
     const size_t n = std::min(Queue.size(), MaxBatch);
@@ -34,12 +34,17 @@ TAddOutcome TGroupCommitStore::Add(const std::string& record, const std::string&
     lock.unlock();
     Write(batch);
     lock.lock();
-    for (TWaiter* w : batch) w->Done = true;
+    for (TWaiter* w : batch) {
+      w->Done = true;
+      if (w != &me) w->Wake.notify_one();
+    }
     // Whoever waits longest writes the next batch.
-    if (Queue.empty()) Writing = false;
-    else Queue.front()->Lead = true;
-    lock.unlock();
-    Changed.notify_all();
+    if (Queue.empty()) {
+      Writing = false;
+    } else {
+      Queue.front()->Lead = true;
+      Queue.front()->Wake.notify_one();
+    }
   }
   if (me.Error) std::rethrow_exception(me.Error);
   return me.Outcome;

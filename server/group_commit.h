@@ -44,6 +44,7 @@ class TGroupCommitStore : public TScoreStore {
 
  private:
   struct TWaiter {
+    std::condition_variable Wake;  // its own: finishing a batch wakes only that batch
     const TNewResult* Item = nullptr;
     TAddOutcome Outcome;
     std::exception_ptr Error;
@@ -56,10 +57,9 @@ class TGroupCommitStore : public TScoreStore {
   const size_t MaxBatch;
   const std::chrono::microseconds Linger;
   mutable std::mutex Mutex;
-  std::condition_variable Changed;
   std::deque<TWaiter*> Queue;  // waiting, oldest first; the leader among them first
   bool Writing = false;        // a leader is at work: newcomers wait
-  bool Lingering = false;      // the leader waits for the queue to fill
+  TWaiter* Lingering = nullptr;  // the leader waiting for the queue to fill
   size_t LastBatch = 0;
   int64_t Commits = 0;
 };

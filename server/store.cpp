@@ -9,8 +9,11 @@ int LatestSchemaVersion() { return static_cast<int>(Migrations(TDialect::Sqlite)
 
 std::unique_ptr<TScoreStore> OpenStore(const std::string& database, int connections) {
   const bool pg = database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
-  return std::make_unique<TGroupCommitStore>(pg ? OpenPostgresStore(database, connections)
-                                                : OpenSqliteStore(database, connections));
+  // No more results can wait at once than there are request threads (one connection
+  // each): a batch of that many is full, and a writer stops waiting for more.
+  return std::make_unique<TGroupCommitStore>(
+      pg ? OpenPostgresStore(database, connections) : OpenSqliteStore(database, connections),
+      static_cast<size_t>(connections < 1 ? 1 : connections));
 }
 
 void AssignRanks(std::vector<TTableRow>& rows, int64_t offset, int64_t firstRank) {
