@@ -1,7 +1,8 @@
 // The shared store: PostgreSQL through libpq, for several server instances behind a
-// load balancer. Same schema and behaviour as the SQLite store; uniqueness of a
-// record and the table of bests are kept by the database itself (ON CONFLICT), so
-// instances need no coordination beyond it.
+// load balancer. Same schema, statements and behaviour as the SQLite store; a
+// batch of results is one call of zelvorn_add_results (migration 3). Writers of every
+// instance take turns on one advisory lock in the database, so instances need no
+// coordination beyond it.
 #include <libpq-fe.h>
 
 #include <cstring>

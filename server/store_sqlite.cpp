@@ -1,6 +1,6 @@
 // The embedded store: one SQLite file in WAL mode (readers never wait for the
-// writer), one connection per worker, writes in BEGIN IMMEDIATE transactions so that
-// two writers queue on the busy timeout instead of failing on a lock upgrade.
+// writer), up to one connection per worker, writes in BEGIN IMMEDIATE transactions
+// behind the server's own writer lock.
 #include <sqlite3.h>
 
 #include <map>
