@@ -207,7 +207,7 @@ void TSdlDisplay::Present(const uint16_t* pixels, int width, int height) {
     // Kept for redrawing the window after it was resized or uncovered.
     std::memcpy(Last.data(), pixels, sizeof(uint16_t) * Last.size());
     HasFrame = true;
-    DrawToSurface();
+    Draw();
     return;
   }
   if (!Tex) return;
@@ -235,6 +235,9 @@ void TSdlDisplay::Present(const uint16_t* pixels, int width, int height) {
 void TSdlDisplay::Redraw() { Draw(); }
 
 void TSdlDisplay::Draw() {
+  // A window not shown yet is drawn by Show: placing and sizing it at start-up (the
+  // scale mode, the window mode, twice) would otherwise draw and present it each time.
+  if (!(SDL_GetWindowFlags(Win) & SDL_WINDOW_SHOWN)) return;
   if (!Ren) {
     DrawToSurface();
     return;
@@ -282,17 +285,26 @@ void TSdlDisplay::CopyFrame(const TWindowRect& to) {
 void TSdlDisplay::DrawToSurface() {
   SDL_Surface* s = SDL_GetWindowSurface(Win);  // made anew by SDL after a resize
   if (!s) return;
-  if (!HasFrame) std::fill(Last.begin(), Last.end(), uint16_t{0});
   const SDL_PixelFormat* f = s->format;
+  if (!HasFrame) {
+    // Black until the first frame: nothing to scale.
+    SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
+    SDL_UpdateWindowSurface(Win);
+    return;
+  }
   const auto layout = f->BytesPerPixel == 4 ? LayoutFromMasks(f->Rmask, f->Gmask, f->Bmask) : std::nullopt;
   const TWindowRect to = FrameRect(Mode, s->w, s->h);
   if (layout && !WholeMultiple(to) && Mode != TScaleMode::Integer && to.W > 0) {
     // As with a renderer: a whole-number enlargement, smoothed down into place.
     const int k = UpscaleFactor(to);
-    Scratch.resize(static_cast<size_t>(kWidth) * k * kHeight * k);
-    ShowFrameScaled(Last.data(), kWidth, kHeight, Scratch.data(), sizeof(uint32_t) * kWidth * k, kWidth * k,
+    const size_t need = static_cast<size_t>(kWidth) * k * kHeight * k;
+    if (ScratchSize < need) {
+      Scratch.reset(new uint32_t[need]);
+      ScratchSize = need;
+    }
+    ShowFrameScaled(Last.data(), kWidth, kHeight, Scratch.get(), sizeof(uint32_t) * kWidth * k, kWidth * k,
                     kHeight * k, *layout);
-    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(Scratch.data(), kWidth * k, kHeight * k, 32,
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(Scratch.get(), kWidth * k, kHeight * k, 32,
                                                           kWidth * k * static_cast<int>(sizeof(uint32_t)), f->format);
     if (!big) return;
     SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));

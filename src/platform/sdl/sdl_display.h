@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +78,9 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   SDL_Texture* Big = nullptr;  // the whole-number enlargement, made when first needed
   int BigScale = 0;
   bool CanTarget = false;  // the renderer draws into textures
-  std::vector<uint32_t> Scratch;  // the same, without a renderer
+  // The same, without a renderer; left uninitialised (every pixel is written).
+  std::unique_ptr<uint32_t[]> Scratch;
+  size_t ScratchSize = 0;
 
   SDL_Window* Win = nullptr;
   SDL_Renderer* Ren = nullptr;
