@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
 #include <stdexcept>
 
 #include "platform/sdl/terminate.h"
@@ -297,14 +298,11 @@ void TSdlDisplay::DrawToSurface() {
   if (layout && !WholeMultiple(to) && Mode != TScaleMode::Integer && to.W > 0) {
     // As with a renderer: a whole-number enlargement, smoothed down into place.
     const int k = UpscaleFactor(to);
-    const size_t need = static_cast<size_t>(kWidth) * k * kHeight * k;
-    if (ScratchSize < need) {
-      Scratch.reset(new uint32_t[need]);
-      ScratchSize = need;
-    }
-    ShowFrameScaled(Last.data(), kWidth, kHeight, Scratch.get(), sizeof(uint32_t) * kWidth * k, kWidth * k,
+    uint32_t* scratch = Scratch.Get(static_cast<size_t>(kWidth) * k * kHeight * k);
+    if (!scratch) return;
+    ShowFrameScaled(Last.data(), kWidth, kHeight, scratch, sizeof(uint32_t) * kWidth * k, kWidth * k,
                     kHeight * k, *layout);
-    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(Scratch.get(), kWidth * k, kHeight * k, 32,
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(scratch, kWidth * k, kHeight * k, 32,
                                                           kWidth * k * static_cast<int>(sizeof(uint32_t)), f->format);
     if (!big) return;
     SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
@@ -328,6 +326,24 @@ void TSdlDisplay::DrawToSurface() {
     SDL_FreeSurface(frame);
   }
   SDL_UpdateWindowSurface(Win);
+}
+
+TSdlDisplay::TScratch::~TScratch() {
+  if (Mem) munmap(Mem, Bytes);
+}
+
+uint32_t* TSdlDisplay::TScratch::Get(size_t pixels) {
+  const size_t bytes = pixels * sizeof(uint32_t);
+  if (bytes <= Bytes) return static_cast<uint32_t*>(Mem);
+  if (Mem) munmap(Mem, Bytes);
+  Mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (Mem == MAP_FAILED) {
+    Mem = nullptr;
+    Bytes = 0;
+    return nullptr;
+  }
+  Bytes = bytes;
+  return static_cast<uint32_t*>(Mem);
 }
 
 void ShowStartupError(const std::string& message) noexcept {

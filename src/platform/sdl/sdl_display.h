@@ -78,9 +78,20 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   SDL_Texture* Big = nullptr;  // the whole-number enlargement, made when first needed
   int BigScale = 0;
   bool CanTarget = false;  // the renderer draws into textures
-  // The same, without a renderer; left uninitialised (every pixel is written).
-  std::unique_ptr<uint32_t[]> Scratch;
-  size_t ScratchSize = 0;
+  // The same, without a renderer (every pixel is written each time). Its pages are
+  // made in one go when it is mapped, not one fault at a time in the first frame.
+  class TScratch {
+   public:
+    TScratch() = default;
+    TScratch(const TScratch&) = delete;
+    TScratch& operator=(const TScratch&) = delete;
+    ~TScratch();
+    uint32_t* Get(size_t pixels);  // nullptr when no memory
+   private:
+    void* Mem = nullptr;
+    size_t Bytes = 0;
+  };
+  TScratch Scratch;
 
   SDL_Window* Win = nullptr;
   SDL_Renderer* Ren = nullptr;
