@@ -72,11 +72,9 @@ TSdlDisplay::TSdlDisplay() {
       SDL_DestroyWindow(Win);
       throw std::runtime_error("cannot create the frame texture: " + reason);
     }
-  } else if (!SDL_GetWindowSurface(Win)) {
-    const std::string reason = SDL_GetError();
-    SDL_DestroyWindow(Win);
-    throw std::runtime_error("cannot draw into the window: " + reason);
   }
+  // Without a renderer the window's pixels are made when it is shown, at its final
+  // size (Show): made now, they would be made again when the window is placed.
   SDL_ShowCursor(SDL_DISABLE);
 }
 
@@ -90,6 +88,7 @@ TSdlDisplay::~TSdlDisplay() {
 uint32_t TSdlDisplay::WindowId() const { return SDL_GetWindowID(Win); }
 
 void TSdlDisplay::Show() {
+  if (!Ren && !SDL_GetWindowSurface(Win)) throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
   SDL_ShowWindow(Win);
   SDL_RaiseWindow(Win);
   Draw();

@@ -30,6 +30,7 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   TSdlDisplay(const TSdlDisplay&) = delete;
   TSdlDisplay& operator=(const TSdlDisplay&) = delete;
 
+  // Throws std::runtime_error when the window cannot be drawn into.
   void Show();
 
   // TDisplay
