@@ -205,7 +205,9 @@ void TSdlDisplay::Present(const uint16_t* pixels, int width, int height) {
   if (width != kWidth || height != kHeight) return;
   if (!Ren) {
     // Kept for redrawing the window after it was resized or uncovered.
-    std::memcpy(Last.data(), pixels, sizeof(uint16_t) * Last.size());
+    void* last = Last.Get(sizeof(uint16_t) * kWidth * kHeight);
+    if (!last) return;
+    std::memcpy(last, pixels, sizeof(uint16_t) * kWidth * kHeight);
     HasFrame = true;
     Draw();
     return;
@@ -286,7 +288,8 @@ void TSdlDisplay::DrawToSurface() {
   SDL_Surface* s = SDL_GetWindowSurface(Win);  // made anew by SDL after a resize
   if (!s) return;
   const SDL_PixelFormat* f = s->format;
-  if (!HasFrame) {
+  const auto* last = HasFrame ? static_cast<const uint16_t*>(Last.Get(sizeof(uint16_t) * kWidth * kHeight)) : nullptr;
+  if (!last) {
     // Black until the first frame: nothing to scale.
     SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
     SDL_UpdateWindowSurface(Win);
@@ -297,9 +300,9 @@ void TSdlDisplay::DrawToSurface() {
   if (layout && !WholeMultiple(to) && Mode != TScaleMode::Integer && to.W > 0) {
     // As with a renderer: a whole-number enlargement, smoothed down into place.
     const int k = UpscaleFactor(to);
-    uint32_t* scratch = Scratch.Get(static_cast<size_t>(kWidth) * k * kHeight * k);
+    auto* scratch = static_cast<uint32_t*>(Scratch.Get(sizeof(uint32_t) * kWidth * k * kHeight * k));
     if (!scratch) return;
-    ShowFrameScaled(Last.data(), kWidth, kHeight, scratch, sizeof(uint32_t) * kWidth * k, kWidth * k,
+    ShowFrameScaled(last, kWidth, kHeight, scratch, sizeof(uint32_t) * kWidth * k, kWidth * k,
                     kHeight * k, *layout);
     SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(scratch, kWidth * k, kHeight * k, 32,
                                                           kWidth * k * static_cast<int>(sizeof(uint32_t)), f->format);
@@ -310,12 +313,12 @@ void TSdlDisplay::DrawToSurface() {
     SDL_FreeSurface(big);
   } else if (layout) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    ShowFrameScaled(Last.data(), kWidth, kHeight, static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch),
+    ShowFrameScaled(last, kWidth, kHeight, static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch),
                     s->w, s->h, *layout);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   } else {
     // A window in some other format (16-bit colour, say): SDL converts and scales.
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(Last.data(), kWidth, kHeight, 16,
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(last), kWidth, kHeight, 16,
                                                             kWidth * static_cast<int>(sizeof(uint16_t)),
                                                             SDL_PIXELFORMAT_RGB565);
     if (!frame) return;
@@ -327,13 +330,12 @@ void TSdlDisplay::DrawToSurface() {
   SDL_UpdateWindowSurface(Win);
 }
 
-TSdlDisplay::TScratch::~TScratch() {
+TPageBuffer::~TPageBuffer() {
   if (Mem) munmap(Mem, Bytes);
 }
 
-uint32_t* TSdlDisplay::TScratch::Get(size_t pixels) {
-  const size_t bytes = pixels * sizeof(uint32_t);
-  if (bytes <= Bytes) return static_cast<uint32_t*>(Mem);
+void* TPageBuffer::Get(size_t bytes) {
+  if (bytes <= Bytes) return Mem;
   if (Mem) munmap(Mem, Bytes);
   Mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (Mem == MAP_FAILED) {
@@ -342,7 +344,7 @@ uint32_t* TSdlDisplay::TScratch::Get(size_t pixels) {
     return nullptr;
   }
   Bytes = bytes;
-  return static_cast<uint32_t*>(Mem);
+  return Mem;
 }
 
 void ShowStartupError(const std::string& message) noexcept {
