@@ -1,4 +1,4 @@
-// The sound device over SDL's audio, on SDL's dummy audio driver (no sound card needed).
+// The SDL2_mixer sound device, on SDL's dummy audio driver (no sound card needed).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

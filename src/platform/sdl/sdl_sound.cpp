@@ -1,8 +1,9 @@
 #include "platform/sdl/sdl_sound.h"
 
-#include <algorithm>
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <cstdio>
-#include <cstring>
 
 namespace zv::sdl {
 
@@ -10,134 +11,69 @@ namespace zv::sdl {
 TSdlSound::~TSdlSound() { TSdlSound::Finalize(); }
 
 bool TSdlSound::Initialize() {
-  if (Device) return true;
+  if (Ready) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec want{};
-  want.freq = kRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = kChunkFrames;
-  want.callback = &TSdlSound::Callback;
-  want.userdata = this;
-  // The rate and the channels may be the device's own (the waves are converted to
-  // them); the sample format stays ours, for the mixing.
-  Device = SDL_OpenAudioDevice(nullptr, 0, &want, &Have,
-                               SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (!Device) {
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Voices.assign(kStartChannels, TVoice{});
-  SDL_PauseAudioDevice(Device, 0);
+  Mix_AllocateChannels(kStartChannels);
+  Ready = true;
   return true;
 }
 
 void TSdlSound::Finalize() {
-  if (!Device) return;
-  SDL_CloseAudioDevice(Device);  // the callback has run for the last time
-  Device = 0;
-  Voices.clear();
+  if (!Ready) return;
+  Mix_HaltChannel(-1);
+  for (TCached& c : Cache)
+    if (c.Chunk) Mix_FreeChunk(c.Chunk);
   Cache.clear();
+  Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  Ready = false;
 }
 
-void TSdlSound::Callback(void* self, Uint8* stream, int len) { static_cast<TSdlSound*>(self)->Mix(stream, len); }
-
-void TSdlSound::Mix(Uint8* stream, int len) {
-  // As a mixer at full volume: silence, then every voice added with clipping.
-  std::memset(stream, Have.silence, static_cast<size_t>(len));
-  for (TVoice& v : Voices) {
-    if (!v.Next) continue;
-    const uint32_t n = std::min(v.Left, static_cast<uint32_t>(len));
-    SDL_MixAudioFormat(stream, v.Next, Have.format, n, SDL_MIX_MAXVOLUME);
-    v.Next += n;
-    v.Left -= n;
-    if (v.Left == 0) v.Next = nullptr;
-  }
-}
-
-const TSdlSound::TCached* TSdlSound::SamplesFor(int index, const TWave& wave) {
+Mix_Chunk* TSdlSound::ChunkFor(int index, const TWave& wave) {
   if (index < 0) return nullptr;
   if (static_cast<size_t>(index) >= Cache.size()) Cache.resize(static_cast<size_t>(index) + 1);
   TCached& c = Cache[static_cast<size_t>(index)];
   if (c.Source != wave.Bytes.data() || c.Size != wave.Bytes.size()) {
-    // A different wave under this index: converted afresh, and nothing plays the old
-    // samples any more.
-    if (c.Ready) {
-      SDL_LockAudioDevice(Device);
-      const uint8_t* begin = c.Samples.data();
-      const uint8_t* end = begin + c.Samples.size();
-      for (TVoice& v : Voices)
-        if (v.Next >= begin && v.Next < end) v = TVoice{};
-      SDL_UnlockAudioDevice(Device);
-    }
-    c = TCached{};
-    c.Source = wave.Bytes.data();
-    c.Size = wave.Bytes.size();
+    // A different wave under this index: convert afresh.
+    if (c.Chunk) Mix_FreeChunk(c.Chunk);
+    c = TCached{nullptr, wave.Bytes.data(), wave.Bytes.size(), false};
   }
-  if (c.Ready || c.Failed) return c.Ready ? &c : nullptr;
-  // Read as SDL reads any WAVE file, then converted to the device's rate, channels
-  // and format.
-  SDL_AudioSpec spec{};
-  Uint8* pcm = nullptr;
-  Uint32 bytes = 0;
-  SDL_RWops* rw = SDL_RWFromConstMem(wave.Bytes.data(), static_cast<int>(wave.Bytes.size()));
-  SDL_AudioCVT cvt{};
-  if (rw && SDL_LoadWAV_RW(rw, 1, &spec, &pcm, &bytes) &&
-      SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, Have.format, Have.channels, Have.freq) >= 0) {
-    c.Samples.resize(static_cast<size_t>(bytes) * static_cast<size_t>(cvt.len_mult));
-    std::memcpy(c.Samples.data(), pcm, bytes);
-    cvt.buf = c.Samples.data();
-    cvt.len = static_cast<int>(bytes);
-    if (!cvt.needed || SDL_ConvertAudio(&cvt) == 0) {
-      c.Samples.resize(cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes);
-      c.Samples.shrink_to_fit();
-      c.Ready = true;
+  if (!c.Chunk && !c.Failed) {
+    SDL_RWops* rw = SDL_RWFromConstMem(wave.Bytes.data(), static_cast<int>(wave.Bytes.size()));
+    c.Chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!c.Chunk) {
+      // Not tried again on every playing; the game goes on without this sound.
+      c.Failed = true;
+      std::fprintf(stderr, "zelvorn: sound %d cannot be played: %s\n", index, Mix_GetError());
     }
   }
-  if (pcm) SDL_FreeWAV(pcm);
-  if (!c.Ready) {
-    // Not tried again on every playing; the game goes on without this sound.
-    c.Samples.clear();
-    c.Failed = true;
-    std::fprintf(stderr, "zelvorn: sound %d cannot be played: %s\n", index, SDL_GetError());
-  }
-  return c.Ready ? &c : nullptr;
+  return c.Chunk;
 }
 
 void TSdlSound::Play(int index, const TWave& wave) {
-  if (!Device) return;
-  const TCached* c = SamplesFor(index, wave);
-  if (!c || c->Samples.empty()) return;
-  const TVoice voice{c->Samples.data(), static_cast<uint32_t>(c->Samples.size())};
-  SDL_LockAudioDevice(Device);
-  auto free = std::find_if(Voices.begin(), Voices.end(), [](const TVoice& v) { return !v.Next; });
-  if (free == Voices.end()) {
-    // Every voice is busy: double them and start on one of the new ones.
-    const size_t have = Voices.size();
-    Voices.resize(have < kStartChannels ? kStartChannels : have * 2);
-    free = Voices.begin() + static_cast<std::ptrdiff_t>(have);
-  }
-  *free = voice;
-  SDL_UnlockAudioDevice(Device);
+  if (!Ready) return;
+  Mix_Chunk* chunk = ChunkFor(index, wave);
+  if (!chunk) return;
+  if (Mix_PlayChannel(-1, chunk, 0) >= 0) return;
+  // Every channel is busy: double them and start on one of the new ones.
+  const int have = Mix_AllocateChannels(-1);
+  if (Mix_AllocateChannels(have < kStartChannels ? kStartChannels : have * 2) > have) Mix_PlayChannel(have, chunk, 0);
 }
 
 void TSdlSound::Prepare(int index, const TWave& wave) {
-  if (Device) SamplesFor(index, wave);
+  if (Ready) ChunkFor(index, wave);
 }
 
 bool TSdlSound::Prepared(int index) const {
-  return index >= 0 && static_cast<size_t>(index) < Cache.size() && Cache[static_cast<size_t>(index)].Ready;
+  return index >= 0 && static_cast<size_t>(index) < Cache.size() && Cache[static_cast<size_t>(index)].Chunk;
 }
 
-int TSdlSound::Channels() const { return Device ? static_cast<int>(Voices.size()) : 0; }
+int TSdlSound::Channels() const { return Ready ? Mix_AllocateChannels(-1) : 0; }
 
-int TSdlSound::Playing() const {
-  if (!Device) return 0;
-  SDL_LockAudioDevice(Device);
-  const int n = static_cast<int>(std::count_if(Voices.begin(), Voices.end(), [](const TVoice& v) { return v.Next; }));
-  SDL_UnlockAudioDevice(Device);
-  return n;
-}
+int TSdlSound::Playing() const { return Ready ? Mix_Playing(-1) : 0; }
 
 }  // namespace zv::sdl
