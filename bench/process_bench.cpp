@@ -146,7 +146,7 @@ void RunProcessTimings() {
     gameTimes.push_back(RunOnce({ZELVORN_GAME_PATH, "--windowed", "--frames", "1"}, &cpu));
     gameCpu.push_back(cpu);
     // What loading the game's libraries costs before any of its own work: the game
-    // answering --version, and a program that only links SDL.
+    // answering --version, and a program that only links SDL and SDL2_mixer.
     RunOnce({ZELVORN_GAME_PATH, "--version"}, &cpu);
     versionCpu.push_back(cpu);
 #endif

@@ -1,9 +1,11 @@
-// Links SDL and asks it one question: the cost of loading SDL and its libraries, the
-// floor under the game's start-up.
+// Links SDL and SDL2_mixer and asks each one question: the cost of loading them and
+// the libraries they bring, the floor under the game's start-up.
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 int main() {
   SDL_version v;
   SDL_GetVersion(&v);
-  return v.major == 2 ? 0 : 1;
+  const SDL_version* mixer = Mix_Linked_Version();
+  return v.major == 2 && mixer && mixer->major == 2 ? 0 : 1;
 }

@@ -34,4 +34,4 @@ grep -h '^FIGURE startup.above_true ' "$out"/run*.txt | awk '{ printf "  startup
 grep -h '^FIGURE startup.above_true_cpu' "$out"/run*.txt | awk '{ printf "  startup above /bin/true, CPU time (each run):   %s ms\n", $3 }'
 grep -h '^FIGURE startup.game_above_true_cpu' "$out"/run*.txt | awk '{ printf "  the game above /bin/true, CPU time (each run):   %s ms\n", $3 }'
 grep -h '^FIGURE startup.game_version_above_true_cpu' "$out"/run*.txt | awk '{ printf "  of which loading its libraries (--version):      %s ms\n", $3 }'
-grep -h '^FIGURE startup.sdl_linked_above_true_cpu' "$out"/run*.txt | awk '{ printf "  a program that only links SDL (each run):        %s ms\n", $3 }'
+grep -h '^FIGURE startup.sdl_linked_above_true_cpu' "$out"/run*.txt | awk '{ printf "  a program that only links SDL and SDL2_mixer:    %s ms\n", $3 }'
