@@ -126,8 +126,10 @@ void RunProcessTimings() {
   const std::string scriptFile = home / "random.txt";
   std::ofstream(scriptFile) << script;
 
-  // Start-up: interleaved so that both see the same machine load.
-  std::vector<double> simTimes, trueTimes, simCpu, trueCpu, gameTimes, gameCpu;
+  // Start-up: interleaved so that all see the same machine load. CPU time (user +
+  // system of the child) is the measure; the wall clock of a shared machine is mostly
+  // its queue.
+  std::vector<double> simTimes, trueTimes, simCpu, trueCpu, gameTimes, gameCpu, linkCpu, versionCpu;
 #ifdef ZELVORN_GAME_PATH
   // The game as a player starts it (DATA checked against the build's sums), on SDL's
   // dummy drivers, to its first presented frame and out.
@@ -143,6 +145,14 @@ void RunProcessTimings() {
 #ifdef ZELVORN_GAME_PATH
     gameTimes.push_back(RunOnce({ZELVORN_GAME_PATH, "--windowed", "--frames", "1"}, &cpu));
     gameCpu.push_back(cpu);
+    // What loading the game's libraries costs before any of its own work: the game
+    // answering --version, and a program that only links SDL and SDL2_mixer.
+    RunOnce({ZELVORN_GAME_PATH, "--version"}, &cpu);
+    versionCpu.push_back(cpu);
+#endif
+#ifdef ZELVORN_SDL_LINKED_PATH
+    RunOnce({ZELVORN_SDL_LINKED_PATH}, &cpu);
+    linkCpu.push_back(cpu);
 #endif
   }
   const TStats st = Stats(simTimes), tt = Stats(trueTimes), sc = Stats(simCpu), tc = Stats(trueCpu);
@@ -151,18 +161,24 @@ void RunProcessTimings() {
   Notes()["startup.sim_frames_1_cpu"] = Ms(sc);
   Notes()["startup.bin_true_cpu"] = Ms(tc);
   char b[128];
-  std::snprintf(b, sizeof b, "%.1f ms   (target < 40)", (st.Median - tt.Median) * 1e3);
+  std::snprintf(b, sizeof b, "%.1f ms", (st.Median - tt.Median) * 1e3);
   Notes()["startup.above_true"] = b;
-  std::snprintf(b, sizeof b, "%.1f ms", (sc.Median - tc.Median) * 1e3);
+  std::snprintf(b, sizeof b, "%.1f ms   (target < 40)", (sc.Median - tc.Median) * 1e3);
   Notes()["startup.above_true_cpu"] = b;
   if (!gameTimes.empty()) {
-    const TStats gt = Stats(gameTimes), gc = Stats(gameCpu);
+    const TStats gt = Stats(gameTimes), gc = Stats(gameCpu), vc = Stats(versionCpu);
     Notes()["startup.game_frames_1"] = Ms(gt);
     Notes()["startup.game_frames_1_cpu"] = Ms(gc);
-    std::snprintf(b, sizeof b, "%.1f ms   (target < 40)", (gt.Median - tt.Median) * 1e3);
+    std::snprintf(b, sizeof b, "%.1f ms", (gt.Median - tt.Median) * 1e3);
     Notes()["startup.game_above_true"] = b;
-    std::snprintf(b, sizeof b, "%.1f ms", (gc.Median - tc.Median) * 1e3);
+    std::snprintf(b, sizeof b, "%.1f ms   (target < 40)", (gc.Median - tc.Median) * 1e3);
     Notes()["startup.game_above_true_cpu"] = b;
+    std::snprintf(b, sizeof b, "%.1f ms", (vc.Median - tc.Median) * 1e3);
+    Notes()["startup.game_version_above_true_cpu"] = b;
+  }
+  if (!linkCpu.empty()) {
+    std::snprintf(b, sizeof b, "%.1f ms", (Stats(linkCpu).Median - tc.Median) * 1e3);
+    Notes()["startup.sdl_linked_above_true_cpu"] = b;
   }
 
   // The tool itself: many frames against one, the difference is the frames' cost.

@@ -20,7 +20,13 @@ set(ZELVORN_FONT_DIR /usr/share/fonts/truetype/liberation2)
 
 # The frame loop catches the errors the game throws (a damaged file), so C++
 # exceptions stay on; emscripten turns them off by default.
-add_compile_options(-Wall -Wextra -fexceptions)
+# WebAssembly SIMD: -msse2 lets the blitter's SSE2 rows (src/platform/image_list.cpp)
+# build as they are, emscripten turning each into its 128-bit SIMD instruction, and
+# -msimd128 lets clang vectorise the plain loops; without them every copy, colour key
+# and blend went a pixel at a time and the busy frame took three times the native
+# one (about 1.5 times with them). Every browser since 2021-2023 (Chrome 91, Firefox
+# 89, Safari 16.4) and node 16 run it; the page says so where a browser does not.
+add_compile_options(-Wall -Wextra -fexceptions -msimd128 -msse2)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
 add_library(web_deps INTERFACE)
@@ -79,7 +85,9 @@ add_executable(zelvorn-busy-frame bench/busy_frame_main.cpp)
 target_link_libraries(zelvorn-busy-frame PRIVATE zelvorn_core)
 target_include_directories(zelvorn-busy-frame PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_options(zelvorn-busy-frame PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
-  -sWASM_ASYNC_COMPILATION=0 -sINITIAL_MEMORY=67108864)
+  -sWASM_ASYNC_COMPILATION=0 -sINITIAL_MEMORY=67108864
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/bench/busy_frame_cpu.js")
+set_target_properties(zelvorn-busy-frame PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/bench/busy_frame_cpu.js)
 
 # --- tests: the golden replays under node, and the page in a real Chromium ---
 enable_testing()

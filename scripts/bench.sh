@@ -32,3 +32,6 @@ cat "$out"/run*.txt | awk '
   }' | sort
 grep -h '^FIGURE startup.above_true ' "$out"/run*.txt | awk '{ printf "  startup above /bin/true, wall clock (each run): %s ms\n", $3 }'
 grep -h '^FIGURE startup.above_true_cpu' "$out"/run*.txt | awk '{ printf "  startup above /bin/true, CPU time (each run):   %s ms\n", $3 }'
+grep -h '^FIGURE startup.game_above_true_cpu' "$out"/run*.txt | awk '{ printf "  the game above /bin/true, CPU time (each run):   %s ms\n", $3 }'
+grep -h '^FIGURE startup.game_version_above_true_cpu' "$out"/run*.txt | awk '{ printf "  of which loading its libraries (--version):      %s ms\n", $3 }'
+grep -h '^FIGURE startup.sdl_linked_above_true_cpu' "$out"/run*.txt | awk '{ printf "  a program that only links SDL and SDL2_mixer:    %s ms\n", $3 }'

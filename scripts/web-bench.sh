@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the browser version (a benchmark, not a test): think + draw of the busy
 # frame as WebAssembly under node against the native build, in one run (alternating,
-# three times each), and the download sizes of the page, raw and gzipped.
+# five times each; each the median CPU time per frame of its rounds), and the download
+# sizes of the page, raw and gzipped.
 # Usage: scripts/web-bench.sh [NATIVE_BUILD_DIR [WEB_BUILD_DIR]]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,13 +13,14 @@ cmake --build "$native" -j2 --target zelvorn-busy-frame >/dev/null
 cmake --build "$web" -j2 --target zelvorn-busy-frame zelvorn >/dev/null
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 n=() w=()
-for i in 1 2 3; do
-  n+=("$("$native/bench/zelvorn-busy-frame" "$native/DATA/" | sed 's/.*median \([0-9.]*\) us.*/\1/')")
-  w+=("$(node --no-experimental-fetch "$web/zelvorn-busy-frame.js" "$native/DATA/" | sed 's/.*median \([0-9.]*\) us.*/\1/')")
+cpu_median() { sed -n 's/^busy frame think+draw: median \([0-9.]*\) us.*/\1/p'; }
+for i in 1 2 3 4 5; do
+  n+=("$("$native/bench/zelvorn-busy-frame" "$native/DATA/" | cpu_median)")
+  w+=("$(node --no-experimental-fetch "$web/zelvorn-busy-frame.js" "$native/DATA/" | cpu_median)")
 done
 nm="$(printf '%s\n' "${n[@]}" | median)"
 wm="$(printf '%s\n' "${w[@]}" | median)"
-echo "busy frame think+draw: native ${nm} us, wasm under node ${wm} us, ratio $(awk -v a="$wm" -v b="$nm" 'BEGIN { printf "%.2f", a / b }') (goal at most 2)"
+echo "busy frame think+draw (CPU time): native ${nm} us, wasm under node ${wm} us, ratio $(awk -v a="$wm" -v b="$nm" 'BEGIN { printf "%.2f", a / b }') (goal at most 2)"
 echo "download sizes (raw / gzip -9):"
 total_raw=0 total_gz=0
 for f in "$web"/site/*; do

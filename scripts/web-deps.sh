@@ -68,6 +68,9 @@ apt_opts=(
 )
 sources="$cache/sources"
 mkdir -p "$sources"
+# Source folder of a package: NAME-VERSION without the epoch (make cannot take a ':'
+# in a path).
+srcdir() { echo "$sources/$1-${2#*:}"; }
 need_fetch=0
 for p in "$zlib_src=$zlib_ver" "$jpeg_src=$jpeg_ver" "$ft_src=$ft_ver"; do
   [ -d "$(srcdir "${p%%=*}" "${p#*=}")" ] || need_fetch=1
@@ -77,9 +80,6 @@ if [ "$need_fetch" = 1 ]; then
   apt-get "${apt_opts[@]}" update >&2
 fi
 
-# Source folder of a package: NAME-VERSION without the epoch (make cannot take a ':'
-# in a path).
-srcdir() { echo "$sources/$1-${2#*:}"; }
 # Fetches and unpacks one source package into its source folder.
 fetch() {
   local name="$1" version="$2" dest

@@ -1,6 +1,70 @@
 #include "server/migrations.h"
 
+#include "server/store.h"
+
 namespace zv::server {
+namespace {
+
+const char* const kScoreCounts = "CREATE TABLE score_counts (score INTEGER PRIMARY KEY, names BIGINT NOT NULL)";
+const char* const kFillScoreCounts = "INSERT INTO score_counts (score, names) SELECT score, COUNT(*) FROM best GROUP BY score";
+
+// RankBucket in SQL.
+const char* const kPgBandFunction =
+    "CREATE OR REPLACE FUNCTION zelvorn_band(score BIGINT) RETURNS BIGINT LANGUAGE sql IMMUTABLE AS "
+    "'SELECT CASE WHEN score >= 0 THEN score / 256 ELSE -((255 - score) / 256) END'";
+
+// The results in the arrays' order, each answered as if it came alone: stored once
+// (its record is the key), the name's best and its counts follow a higher score, the
+// rank is 1 + the names with a higher best (the steps of server/store_common.h).
+// Writers of every instance take turns on one advisory lock held to the commit: the
+// bests and counts of a batch are read and written without another writer in between,
+// and no writer queues on another's count rows (no deadlocks, no row-lock convoys).
+const char* const kPgAddFunction = R"SQL(
+CREATE OR REPLACE FUNCTION zelvorn_add_results(p_records TEXT[], p_names TEXT[], p_scores INTEGER[], p_ats BIGINT[],
+    OUT o_inserted BOOLEAN, OUT o_id BIGINT, OUT o_best INTEGER, OUT o_rank BIGINT)
+RETURNS SETOF RECORD LANGUAGE plpgsql AS $fn$
+DECLARE
+  i INTEGER;
+  prev INTEGER;
+  band BIGINT;
+BEGIN
+  PERFORM pg_advisory_xact_lock(7305262);
+  FOR i IN 1 .. COALESCE(array_length(p_records, 1), 0) LOOP
+    o_id := NULL;
+    INSERT INTO results AS r (record, name, score, created_at)
+      VALUES (p_records[i], p_names[i], p_scores[i], p_ats[i])
+      ON CONFLICT (record) DO NOTHING RETURNING r.id INTO o_id;
+    o_inserted := o_id IS NOT NULL;
+    SELECT b.score INTO prev FROM best b WHERE b.name = p_names[i];
+    IF o_inserted THEN
+      IF prev IS NULL OR p_scores[i] > prev THEN
+        INSERT INTO best AS b (name, score, created_at, result_id) VALUES (p_names[i], p_scores[i], p_ats[i], o_id)
+          ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at,
+          result_id = excluded.result_id;
+        IF prev IS NOT NULL THEN
+          UPDATE rank_buckets k SET names = k.names - 1 WHERE k.bucket = zelvorn_band(prev);
+          UPDATE score_counts c SET names = c.names - 1 WHERE c.score = prev;
+        END IF;
+        INSERT INTO rank_buckets AS k (bucket, names) VALUES (zelvorn_band(p_scores[i]), 1)
+          ON CONFLICT (bucket) DO UPDATE SET names = k.names + 1;
+        INSERT INTO score_counts AS c (score, names) VALUES (p_scores[i], 1)
+          ON CONFLICT (score) DO UPDATE SET names = c.names + 1;
+        prev := p_scores[i];
+      END IF;
+    ELSE
+      SELECT r.id INTO o_id FROM results r WHERE r.record = p_records[i];
+    END IF;
+    o_best := COALESCE(prev, p_scores[i]);
+    band := zelvorn_band(o_best);
+    o_rank := 1 + (SELECT COALESCE(SUM(k.names), 0) FROM rank_buckets k WHERE k.bucket > band)
+                + (SELECT COALESCE(SUM(c.names), 0) FROM score_counts c
+                   WHERE c.score > o_best AND c.score < (band + 1) * 256);
+    RETURN NEXT;
+  END LOOP;
+END
+$fn$)SQL";
+
+}  // namespace
 
 std::vector<std::vector<std::string>> Migrations(TDialect dialect) {
   const bool pg = dialect == TDialect::Postgres;
@@ -25,7 +89,26 @@ std::vector<std::vector<std::string>> Migrations(TDialect dialect) {
           "INSERT INTO rank_buckets (bucket, names) SELECT CASE WHEN score >= 0 THEN score / 256 "
           "ELSE -((255 - CAST(score AS BIGINT)) / 256) END, COUNT(*) FROM best GROUP BY 1",
       },
+      // 3: how many names have their best at each score, so that the count inside a
+      // band sums at most 255 rows however many names share the band. PostgreSQL also
+      // gets the function that stores a batch of results in one statement (one round
+      // trip and one commit whatever its size); SQLite runs the same steps from the
+      // server (server/store_common.h).
+      pg ? std::vector<std::string>{kScoreCounts, kFillScoreCounts, kPgBandFunction, kPgAddFunction}
+         : std::vector<std::string>{kScoreCounts, kFillScoreCounts},
   };
+}
+
+void Migrate(TDialect dialect, int have, const std::function<void(const std::string&)>& exec,
+             const std::function<void(int)>& record) {
+  const auto all = Migrations(dialect);
+  if (have > static_cast<int>(all.size()))
+    throw TStoreError("the database has schema version " + std::to_string(have) + ", newer than this server's " +
+                      std::to_string(all.size()) + "; use a newer zelvorn-server");
+  for (size_t v = static_cast<size_t>(have); v < all.size(); ++v) {
+    for (const std::string& sql : all[v]) exec(sql);
+    record(static_cast<int>(v + 1));
+  }
 }
 
 }  // namespace zv::server

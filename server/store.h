@@ -30,6 +30,14 @@ struct TTableRow {
   int64_t At = 0;
 };
 
+// A result to store, as the server takes it from a request.
+struct TNewResult {
+  std::string Record;  // the record's digits as sent: the key of a result
+  std::string Name;    // UTF-8
+  int32_t Score = 0;
+  int64_t At = 0;
+};
+
 struct TAddOutcome {
   bool Inserted = false;  // false: the same record was stored before
   int64_t Id = 0;
@@ -42,7 +50,12 @@ class TScoreStore {
   virtual ~TScoreStore() = default;
   // Stores a result once: `record` (the record's digits as sent) is unique, so a
   // result sent twice is stored once and answered the same way.
-  virtual TAddOutcome Add(const std::string& record, const std::string& name, int32_t score, int64_t at) = 0;
+  virtual TAddOutcome Add(const std::string& record, const std::string& name, int32_t score, int64_t at) {
+    return AddBatch({{record, name, score, at}}).at(0);
+  }
+  // Several results in one transaction, answered as if they came one after another
+  // in this order (a record twice in a batch is stored once). All or nothing.
+  virtual std::vector<TAddOutcome> AddBatch(const std::vector<TNewResult>& batch) = 0;
   // The all-time table, best first (ties: earlier first).
   virtual std::vector<TTableRow> Top(int64_t limit, int64_t offset) = 0;
   virtual std::vector<TStoredResult> Latest(int64_t limit) = 0;
@@ -59,7 +72,8 @@ class TScoreStore {
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite
 // file (created when missing). Runs the schema migrations. `connections` is the
-// number of connections kept open for concurrent requests.
+// most connections held for concurrent requests (opened as they are first needed).
+// Concurrent Adds are gathered into one transaction each (group commit).
 std::unique_ptr<TScoreStore> OpenStore(const std::string& database, int connections);
 
 std::unique_ptr<TScoreStore> OpenSqliteStore(const std::string& path, int connections);
@@ -67,5 +81,9 @@ std::unique_ptr<TScoreStore> OpenPostgresStore(const std::string& conninfo, int 
 
 // The current schema version (the number of migrations).
 int LatestSchemaVersion();
+
+// Shared by both stores: ties share a rank; `firstRank` is the rank of rows[0], which
+// stands at `offset` in the table.
+void AssignRanks(std::vector<TTableRow>& rows, int64_t offset, int64_t firstRank);
 
 }  // namespace zv::server

@@ -1,15 +1,18 @@
 // The shared store: PostgreSQL through libpq, for several server instances behind a
-// load balancer. Same schema and behaviour as the SQLite store; uniqueness of a
-// record and the table of bests are kept by the database itself (ON CONFLICT), so
-// instances need no coordination beyond it.
+// load balancer. Same schema, statements and behaviour as the SQLite store; a
+// batch of results is one call of zelvorn_add_results (migration 3). Writers of every
+// instance take turns on one advisory lock in the database, so instances need no
+// coordination beyond it.
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "server/migrations.h"
 #include "server/pool.h"
 #include "server/store.h"
+#include "server/store_common.h"
 
 namespace zv::server {
 namespace {
@@ -26,6 +29,7 @@ class TResult {
   std::string Text(int row, int col) const { return std::string(PQgetvalue(R, row, col), PQgetlength(R, row, col)); }
   int64_t Int(int row, int col) const { return std::strtoll(PQgetvalue(R, row, col), nullptr, 10); }
   int64_t Affected() const { return std::strtoll(PQcmdTuples(R), nullptr, 10); }
+  bool Null(int row, int col) const { return PQgetisnull(R, row, col) != 0; }
   PGresult* Get() const { return R; }
 
  private:
@@ -41,140 +45,174 @@ class TPg {
       // The address may hold a password: it is not repeated in the message.
       throw TStoreError("cannot connect to PostgreSQL: " + Trim(why));
     }
-    // A request never waits on the database for ever.
-    Exec("SET statement_timeout = 10000");
-    Exec("SET client_min_messages = warning");
+    // A request never waits on the database for ever. (One round trip for both.)
+    TResult set(PQexec(Conn, "SET statement_timeout = 10000; SET client_min_messages = warning"));
+    if (PQresultStatus(set.Get()) != PGRES_COMMAND_OK) {
+      const std::string why = PQerrorMessage(Conn);
+      PQfinish(Conn);
+      throw TStoreError("PostgreSQL: " + Trim(why));
+    }
   }
   ~TPg() { PQfinish(Conn); }
   TPg(const TPg&) = delete;
   TPg& operator=(const TPg&) = delete;
 
+  // A statement parsed anew each time (migrations, rare statements).
   TResult Exec(const std::string& sql, std::initializer_list<std::string> params = {}) {
     std::vector<const char*> values;
     for (const std::string& p : params) values.push_back(p.c_str());
-    TResult r(PQexecParams(Conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                           nullptr, 0));
+    return Check(TResult(PQexecParams(Conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                      nullptr, nullptr, 0)));
+  }
+
+  // A statement of the request paths: prepared once per connection, then only bound.
+  TResult Run(const char* sql, std::initializer_list<TArg> args = {}) {
+    auto it = Prepared.find(sql);
+    if (it == Prepared.end()) {
+      const std::string name = "s" + std::to_string(Prepared.size());
+      Check(TResult(PQprepare(Conn, name.c_str(), sql, 0, nullptr)));
+      it = Prepared.emplace(sql, name).first;
+    }
+    std::vector<std::string> texts;
+    texts.reserve(args.size());
+    for (const TArg& a : args) texts.push_back(a.IsText ? a.Text : std::to_string(a.Int));
+    std::vector<const char*> values;
+    for (const std::string& t : texts) values.push_back(t.c_str());
+    return Check(TResult(PQexecPrepared(Conn, it->second.c_str(), static_cast<int>(values.size()), values.data(),
+                                        nullptr, nullptr, 0)));
+  }
+
+  // The shared steps' view of a connection (server/store_common.h).
+  void Do(const char* sql, std::initializer_list<TArg> args) { Affected = Run(sql, args).Affected(); }
+  std::optional<int64_t> One(const char* sql, std::initializer_list<TArg> args) {
+    TResult r = Run(sql, args);
+    if (r.Rows() == 0 || r.Null(0, 0)) return std::nullopt;
+    return r.Int(0, 0);
+  }
+  std::optional<std::string> Text(const char* sql, std::initializer_list<TArg> args) {
+    TResult r = Run(sql, args);
+    if (r.Rows() == 0 || r.Null(0, 0)) return std::nullopt;
+    return r.Text(0, 0);
+  }
+  int64_t Changes() const { return Affected; }
+
+ private:
+  TResult Check(TResult r) {
     const ExecStatusType st = PQresultStatus(r.Get());
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-      if (PQstatus(Conn) == CONNECTION_BAD) PQreset(Conn);  // the next request gets a fresh connection
-      throw TStoreError("database: " + Trim(PQerrorMessage(Conn)));
+      const std::string why = "database: " + Trim(PQerrorMessage(Conn));
+      if (PQstatus(Conn) == CONNECTION_BAD) {
+        PQreset(Conn);  // the next request gets a fresh connection, without our prepared statements
+        Prepared.clear();
+      }
+      throw TStoreError(why);
     }
     return r;
   }
-
- private:
   static std::string Trim(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
     return s;
   }
   PGconn* Conn;
+  std::map<std::string, std::string> Prepared;  // statement text -> its name
+  int64_t Affected = 0;                         // rows the last Do changed
 };
 
-class TPgTransaction {
- public:
-  explicit TPgTransaction(TPg& db) : Db(db) { Db.Exec("BEGIN"); }
-  ~TPgTransaction() {
-    if (!Done) {
-      try {
-        Db.Exec("ROLLBACK");
-      } catch (...) {
-      }
-    }
-  }
-  void Commit() {
-    Db.Exec("COMMIT");
-    Done = true;
-  }
-
- private:
-  TPg& Db;
-  bool Done = false;
-};
+using TPgTransaction = TTransaction<TPg>;
 
 std::string N(int64_t v) { return std::to_string(v); }
 
+// A PostgreSQL array literal of text values.
+std::string ArrayLiteral(const std::vector<std::string>& items) {
+  std::string a = "{";
+  for (const std::string& it : items) {
+    if (a.size() > 1) a += ',';
+    a += '"';
+    for (char c : it) {
+      if (c == '"' || c == '\\') a += '\\';
+      a += c;
+    }
+    a += '"';
+  }
+  return a + "}";
+}
+
+// Writers of every instance take turns on this lock (held to the commit); the
+// function that stores a batch takes it too.
+const char* const kWriterLock = "SELECT pg_advisory_xact_lock(7305262)";
 
 class TPostgresStore : public TScoreStore {
  public:
-  TPostgresStore(const std::string& conninfo, int connections) {
+  TPostgresStore(const std::string& conninfo, int connections)
+      : Pool([conninfo] { return std::make_unique<TPg>(conninfo); }, connections) {
     auto first = std::make_unique<TPg>(conninfo);
     Migrate(*first);
     Pool.Add(std::move(first));
-    for (int i = 1; i < connections; ++i) Pool.Add(std::make_unique<TPg>(conninfo));
   }
 
-  TAddOutcome Add(const std::string& record, const std::string& name, int32_t score, int64_t at) override {
-    auto db = Pool.Take();
-    TPgTransaction tx(*db);
-    TAddOutcome out;
-    TResult ins = db->Exec(
-        "INSERT INTO results (record, name, score, created_at) VALUES ($1, $2, $3, $4) "
-        "ON CONFLICT (record) DO NOTHING RETURNING id",
-        {record, name, N(score), N(at)});
-    out.Inserted = ins.Rows() == 1;
-    if (out.Inserted) {
-      out.Id = ins.Int(0, 0);
-      Improve(*db, name, score, at, out.Id);
-    } else {
-      TResult old = db->Exec("SELECT id FROM results WHERE record = $1", {record});
-      if (old.Rows() == 1) out.Id = old.Int(0, 0);
+  // One statement, so one round trip and one commit for the whole batch.
+  std::vector<TAddOutcome> AddBatch(const std::vector<TNewResult>& batch) override {
+    std::vector<std::string> records, names, scores, ats;
+    for (const TNewResult& r : batch) {
+      records.push_back(r.Record);
+      names.push_back(r.Name);
+      scores.push_back(N(r.Score));
+      ats.push_back(N(r.At));
     }
-    out.Best = BestOf(*db, name).value_or(score);
-    out.Rank = Rank(*db, out.Best);
-    tx.Commit();
+    auto db = Pool.Take();
+    TResult r = db->Run("SELECT o_inserted, o_id, o_best, o_rank FROM zelvorn_add_results($1, $2, $3, $4)",
+                        {ArrayLiteral(records), ArrayLiteral(names), ArrayLiteral(scores), ArrayLiteral(ats)});
+    if (r.Rows() != static_cast<int>(batch.size())) throw TStoreError("database: a batch was answered in part");
+    std::vector<TAddOutcome> out(batch.size());
+    for (int i = 0; i < r.Rows(); ++i) {
+      TAddOutcome& o = out[static_cast<size_t>(i)];
+      o.Inserted = r.Text(i, 0) == "t";
+      o.Id = r.Int(i, 1);
+      o.Best = static_cast<int32_t>(r.Int(i, 2));
+      o.Rank = r.Int(i, 3);
+    }
     return out;
   }
 
   std::vector<TTableRow> Top(int64_t limit, int64_t offset) override {
     auto db = Pool.Take();
-    TPgTransaction tx(*db);
-    TResult r = db->Exec(
-        "SELECT name, score, created_at FROM best ORDER BY score DESC, created_at, name LIMIT $1 OFFSET $2",
-        {N(limit), N(offset)});
+    // Past the first page the first row's rank is a second query: both see one snapshot.
+    std::optional<TPgTransaction> tx;
+    if (offset > 0) tx.emplace(*db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    TResult r = db->Run(sql::kTop, {limit, offset});
     std::vector<TTableRow> rows;
     for (int i = 0; i < r.Rows(); ++i) rows.push_back({0, r.Text(i, 0), static_cast<int32_t>(r.Int(i, 1)), r.Int(i, 2)});
-    if (!rows.empty()) {
-      int64_t rank = offset == 0 ? 1 : Rank(*db, rows[0].Score);
-      for (size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0 && rows[i].Score != rows[i - 1].Score) rank = offset + static_cast<int64_t>(i) + 1;
-        rows[i].Rank = rank;
-      }
-    }
-    tx.Commit();
+    if (!rows.empty()) AssignRanks(rows, offset, offset == 0 ? 1 : RankOf(*db, rows[0].Score));
+    if (tx) tx->Commit();
     return rows;
   }
 
   std::vector<TStoredResult> Latest(int64_t limit) override {
     auto db = Pool.Take();
-    TResult r = db->Exec("SELECT id, name, score, created_at FROM results ORDER BY id DESC LIMIT $1", {N(limit)});
+    TResult r = db->Run(sql::kLatest, {limit});
     std::vector<TStoredResult> rows;
     for (int i = 0; i < r.Rows(); ++i)
       rows.push_back({r.Int(i, 0), r.Text(i, 1), static_cast<int32_t>(r.Int(i, 2)), r.Int(i, 3)});
     return rows;
   }
 
-  int64_t CountResults() override { return Pool.Take()->Exec("SELECT COUNT(*) FROM results").Int(0, 0); }
-  int64_t CountNames() override { return Pool.Take()->Exec("SELECT COUNT(*) FROM best").Int(0, 0); }
+  int64_t CountResults() override { return Pool.Take()->One(sql::kCountResults, {}).value_or(0); }
+  int64_t CountNames() override { return Pool.Take()->One(sql::kCountNames, {}).value_or(0); }
 
   bool RemoveResult(int64_t id) override {
     auto db = Pool.Take();
-    TPgTransaction tx(*db);
-    TResult who = db->Exec("SELECT name FROM results WHERE id = $1", {N(id)});
-    if (who.Rows() == 0) return false;
-    const std::string name = who.Text(0, 0);
-    LockName(*db, name);
-    if (db->Exec("DELETE FROM results WHERE id = $1", {N(id)}).Affected() == 0) return false;
-    RebuildBest(*db, name);
+    TPgTransaction tx(*db, "BEGIN");
+    db->Exec(kWriterLock);
+    if (!RemoveResultIn(*db, id)) return false;
     tx.Commit();
     return true;
   }
 
   int64_t RemoveName(const std::string& name) override {
     auto db = Pool.Take();
-    TPgTransaction tx(*db);
-    LockName(*db, name);
-    const int64_t n = db->Exec("DELETE FROM results WHERE name = $1", {name}).Affected();
-    RebuildBest(*db, name);
+    TPgTransaction tx(*db, "BEGIN");
+    db->Exec(kWriterLock);
+    const int64_t n = RemoveNameIn(*db, name);
     tx.Commit();
     return n;
   }
@@ -188,19 +226,6 @@ class TPostgresStore : public TScoreStore {
   // table of bests, the band counts are worked out again and the planner's statistics
   // renewed (only for filling a database).
   void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
-    auto array = [](const std::vector<std::string>& items) {
-      std::string a = "{";
-      for (const std::string& it : items) {
-        if (a.size() > 1) a += ',';
-        a += '"';
-        for (char c : it) {
-          if (c == '"' || c == '\\') a += '\\';
-          a += c;
-        }
-        a += '"';
-      }
-      return a + "}";
-    };
     std::vector<std::string> records, names, scores, ats;
     for (const TStoredResult& r : rows) {
       records.push_back(recordPrefix + N(r.Id));
@@ -209,9 +234,9 @@ class TPostgresStore : public TScoreStore {
       ats.push_back(N(r.At));
     }
     auto db = Pool.Take();
-    TPgTransaction tx(*db);
+    TPgTransaction tx(*db, "BEGIN");
     db->Exec("SET LOCAL statement_timeout = 0");  // a bulk load may take long
-    db->Exec("LOCK TABLE best IN EXCLUSIVE MODE");
+    db->Exec(kWriterLock);
     db->Exec(
         "WITH added AS (INSERT INTO results (record, name, score, created_at) "
         "SELECT * FROM unnest($1::text[], $2::text[], $3::int[], $4::bigint[]) RETURNING id, name, score, created_at) "
@@ -219,93 +244,32 @@ class TPostgresStore : public TScoreStore {
         "FROM added ORDER BY name, score DESC, created_at, id "
         "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
         "result_id = excluded.result_id WHERE excluded.score > best.score",
-        {array(records), array(names), array(scores), array(ats)});
+        {ArrayLiteral(records), ArrayLiteral(names), ArrayLiteral(scores), ArrayLiteral(ats)});
     db->Exec("DELETE FROM rank_buckets");
-    db->Exec(
-        "INSERT INTO rank_buckets (bucket, names) SELECT CASE WHEN score >= 0 THEN score / 256 "
-        "ELSE -((255 - CAST(score AS BIGINT)) / 256) END, COUNT(*) FROM best GROUP BY 1");
+    db->Exec("INSERT INTO rank_buckets (bucket, names) SELECT zelvorn_band(score), COUNT(*) FROM best GROUP BY 1");
+    db->Exec("DELETE FROM score_counts");
+    db->Exec("INSERT INTO score_counts (score, names) SELECT score, COUNT(*) FROM best GROUP BY score");
     tx.Commit();
-    db->Exec("ANALYZE results, best, rank_buckets");
+    // Fresh statistics for the planner after a bulk load.
+    db->Exec("VACUUM (ANALYZE) results, best, rank_buckets, score_counts");
   }
 
  private:
-  // The results of one name are taken one transaction at a time (until commit), so
-  // that reading the old best and writing the new one cannot interleave across
-  // instances.
-  static void LockName(TPg& db, const std::string& name) {
-    db.Exec("SELECT pg_advisory_xact_lock(7305262, hashtext($1))", {name});
-  }
-
-  static std::optional<int32_t> BestOf(TPg& db, const std::string& name) {
-    TResult r = db.Exec("SELECT score FROM best WHERE name = $1", {name});
-    if (r.Rows() == 0) return std::nullopt;
-    return static_cast<int32_t>(r.Int(0, 0));
-  }
-
-  static void Bump(TPg& db, int64_t score, int64_t by) {
-    db.Exec(
-        "INSERT INTO rank_buckets (bucket, names) VALUES ($1, $2) "
-        "ON CONFLICT (bucket) DO UPDATE SET names = rank_buckets.names + excluded.names",
-        {N(RankBucket(score)), N(by)});
-  }
-
-  // Two band rows change together; lower band first, so that two transactions never
-  // wait for each other's rows in opposite orders.
-  static void Move(TPg& db, std::optional<int32_t> from, std::optional<int32_t> to) {
-    if (from && to && RankBucket(*from) == RankBucket(*to)) return;
-    if (from && to && RankBucket(*to) < RankBucket(*from)) {
-      Bump(db, *to, 1);
-      Bump(db, *from, -1);
-      return;
-    }
-    if (from) Bump(db, *from, -1);
-    if (to) Bump(db, *to, 1);
-  }
-
-  static void Improve(TPg& db, const std::string& name, int32_t score, int64_t at, int64_t id) {
-    LockName(db, name);
-    const std::optional<int32_t> old = BestOf(db, name);
-    if (old && *old >= score) return;
-    db.Exec(
-        "INSERT INTO best (name, score, created_at, result_id) VALUES ($1, $2, $3, $4) "
-        "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
-        "result_id = excluded.result_id",
-        {name, N(score), N(at), N(id)});
-    Move(db, old, score);
-  }
-
-  static int64_t Rank(TPg& db, int64_t score) {
-    const int64_t band = RankBucket(score);
-    const int64_t above = db.Exec("SELECT COALESCE(SUM(names), 0) FROM rank_buckets WHERE bucket > $1", {N(band)}).Int(0, 0);
-    const int64_t inside =
-        db.Exec("SELECT COUNT(*) FROM best WHERE score > $1 AND score < $2", {N(score), N((band + 1) * kRankBand)}).Int(0, 0);
-    return 1 + above + inside;
-  }
-
-  static void RebuildBest(TPg& db, const std::string& name) {
-    const std::optional<int32_t> old = BestOf(db, name);
-    db.Exec("DELETE FROM best WHERE name = $1", {name});
-    db.Exec(
-        "INSERT INTO best (name, score, created_at, result_id) SELECT name, score, created_at, id FROM results "
-        "WHERE name = $1 ORDER BY score DESC, created_at, id LIMIT 1",
-        {name});
-    Move(db, old, BestOf(db, name));
-  }
-
   static void Migrate(TPg& db) {
-    TPgTransaction tx(db);
+    // The common case, a database up to date, costs one round trip.
+    try {
+      if (db.Exec("SELECT MAX(version) FROM schema_version").Int(0, 0) == LatestSchemaVersion()) return;
+    } catch (const TStoreError&) {
+      // no schema_version yet: a new database
+    }
+    TPgTransaction tx(db, "BEGIN");
     // Instances starting together migrate one after the other.
     db.Exec("SELECT pg_advisory_xact_lock(7305261)");
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     const int have = static_cast<int>(db.Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0));
-    const auto all = Migrations(TDialect::Postgres);
-    if (have > static_cast<int>(all.size()))
-      throw TStoreError("the database has schema version " + std::to_string(have) + ", newer than this server's " +
-                        std::to_string(all.size()) + "; use a newer zelvorn-server");
-    for (size_t v = static_cast<size_t>(have); v < all.size(); ++v) {
-      for (const std::string& sql : all[v]) db.Exec(sql);
-      db.Exec("INSERT INTO schema_version (version) VALUES ($1)", {N(static_cast<int64_t>(v + 1))});
-    }
+    zv::server::Migrate(
+        TDialect::Postgres, have, [&](const std::string& sql) { db.Exec(sql); },
+        [&](int v) { db.Exec("INSERT INTO schema_version (version) VALUES ($1)", {N(v)}); });
     tx.Commit();
   }
 

@@ -1,6 +1,6 @@
 // The embedded store: one SQLite file in WAL mode (readers never wait for the
-// writer), one connection per worker, writes in BEGIN IMMEDIATE transactions so that
-// two writers queue on the busy timeout instead of failing on a lock upgrade.
+// writer), up to one connection per worker, writes in BEGIN IMMEDIATE transactions
+// behind the server's own writer lock.
 #include <sqlite3.h>
 
 #include <map>
@@ -10,6 +10,7 @@
 #include "server/migrations.h"
 #include "server/pool.h"
 #include "server/store.h"
+#include "server/store_common.h"
 
 namespace zv::server {
 namespace {
@@ -49,7 +50,11 @@ class TSqlite {
   class TStmt {
    public:
     TStmt(TSqlite& db, sqlite3_stmt* st) : Db(db), St(st) {}
+    TStmt(TStmt&& o) noexcept : Db(o.Db), St(o.St) { o.St = nullptr; }
+    TStmt(const TStmt&) = delete;
+    TStmt& operator=(const TStmt&) = delete;
     ~TStmt() {
+      if (!St) return;
       sqlite3_reset(St);
       sqlite3_clear_bindings(St);
     }
@@ -68,6 +73,7 @@ class TSqlite {
       throw TStoreError(std::string("database: ") + sqlite3_errmsg(Db.Db));
     }
     int64_t Int(int col) const { return sqlite3_column_int64(St, col); }
+    bool Null(int col) const { return sqlite3_column_type(St, col) == SQLITE_NULL; }
     std::string Text(int col) const {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(St, col));
       return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(St, col))) : std::string();
@@ -95,115 +101,93 @@ class TSqlite {
   int64_t Changes() const { return sqlite3_changes64(Db); }
   int64_t LastId() const { return sqlite3_last_insert_rowid(Db); }
 
+  // The shared steps' view of a connection (server/store_common.h).
+  void Do(const char* sql, std::initializer_list<TArg> args) {
+    auto st = Bound(sql, args);
+    while (st.Step()) {
+    }
+  }
+  std::optional<int64_t> One(const char* sql, std::initializer_list<TArg> args) {
+    auto st = Bound(sql, args);
+    if (!st.Step() || st.Null(0)) return std::nullopt;
+    return st.Int(0);
+  }
+  std::optional<std::string> Text(const char* sql, std::initializer_list<TArg> args) {
+    auto st = Bound(sql, args);
+    if (!st.Step() || st.Null(0)) return std::nullopt;
+    return st.Text(0);
+  }
+  TStmt Bound(const char* sql, std::initializer_list<TArg> args) {
+    TStmt st = Prepare(sql);
+    int i = 1;
+    for (const TArg& a : args) {
+      if (a.IsText) st.Bind(i++, a.Text);
+      else st.Bind(i++, a.Int);
+    }
+    return st;
+  }
+
   sqlite3* Db = nullptr;
 
  private:
   std::map<std::string, sqlite3_stmt*> Cache;
 };
 
-// Commits at the end of scope unless Commit was called; rolls back on an exception.
-class TTransaction {
- public:
-  TTransaction(TSqlite& db, bool write) : Db(db) { Db.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
-  ~TTransaction() {
-    if (!Done) {
-      try {
-        Db.Exec("ROLLBACK");
-      } catch (...) {
-      }
-    }
-  }
-  void Commit() {
-    Db.Exec("COMMIT");
-    Done = true;
-  }
-
- private:
-  TSqlite& Db;
-  bool Done = false;
-};
+// Writers take the write lock at BEGIN, so that two never fail on a lock upgrade.
+using TSqliteTransaction = TTransaction<TSqlite>;
+constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
 
 class TSqliteStore : public TScoreStore {
  public:
-  TSqliteStore(const std::string& path, int connections) {
+  TSqliteStore(const std::string& path, int connections)
+      : Pool([path] { return std::make_unique<TSqlite>(path); }, connections) {
     auto first = std::make_unique<TSqlite>(path);
     Migrate(*first);
     Pool.Add(std::move(first));
-    for (int i = 1; i < connections; ++i) Pool.Add(std::make_unique<TSqlite>(path));
   }
 
-  TAddOutcome Add(const std::string& record, const std::string& name, int32_t score, int64_t at) override {
+  std::vector<TAddOutcome> AddBatch(const std::vector<TNewResult>& batch) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
-    TTransaction tx(*db, true);
-    TAddOutcome out;
-    {
-      auto ins = db->Prepare(
-          "INSERT INTO results (record, name, score, created_at) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (record) DO NOTHING");
-      ins.Bind(1, record).Bind(2, name).Bind(3, score).Bind(4, at).Step();
-    }
-    out.Inserted = db->Changes() == 1;
-    if (out.Inserted) {
-      out.Id = db->LastId();
-      Improve(*db, name, score, at, out.Id);
-    } else {
-      auto old = db->Prepare("SELECT id FROM results WHERE record = ?1");
-      old.Bind(1, record);
-      if (old.Step()) out.Id = old.Int(0);
-    }
-    out.Best = BestOf(*db, name).value_or(score);
-    out.Rank = Rank(*db, out.Best);
+    TSqliteTransaction tx(*db, kBeginWrite);
+    std::vector<TAddOutcome> outs;
+    outs.reserve(batch.size());
+    for (const TNewResult& r : batch) outs.push_back(AddResult(*db, r));
     tx.Commit();
-    return out;
+    return outs;
   }
 
   std::vector<TTableRow> Top(int64_t limit, int64_t offset) override {
     auto db = Pool.Take();
-    TTransaction tx(*db, false);
+    // Past the first page the first row's rank is a second query: both see one snapshot.
+    std::optional<TSqliteTransaction> tx;
+    if (offset > 0) tx.emplace(*db, "BEGIN");
     std::vector<TTableRow> rows;
     {
-      auto q = db->Prepare(
-          "SELECT name, score, created_at FROM best ORDER BY score DESC, created_at, name LIMIT ?1 OFFSET ?2");
-      q.Bind(1, limit).Bind(2, offset);
+      auto q = db->Bound(sql::kTop, {limit, offset});
       while (q.Step()) rows.push_back({0, q.Text(0), static_cast<int32_t>(q.Int(1)), q.Int(2)});
     }
-    // Ties share a rank: the first row's rank is worked out, the rest follow.
-    if (!rows.empty()) {
-      int64_t rank = offset == 0 ? 1 : Rank(*db, rows[0].Score);
-      for (size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0 && rows[i].Score != rows[i - 1].Score) rank = offset + static_cast<int64_t>(i) + 1;
-        rows[i].Rank = rank;
-      }
-    }
-    tx.Commit();
+    if (!rows.empty()) AssignRanks(rows, offset, offset == 0 ? 1 : RankOf(*db, rows[0].Score));
+    if (tx) tx->Commit();
     return rows;
   }
 
   std::vector<TStoredResult> Latest(int64_t limit) override {
     auto db = Pool.Take();
     std::vector<TStoredResult> rows;
-    auto q = db->Prepare("SELECT id, name, score, created_at FROM results ORDER BY id DESC LIMIT ?1");
-    q.Bind(1, limit);
+    auto q = db->Bound(sql::kLatest, {limit});
     while (q.Step()) rows.push_back({q.Int(0), q.Text(1), static_cast<int32_t>(q.Int(2)), q.Int(3)});
     return rows;
   }
 
-  int64_t CountResults() override { return Count("SELECT COUNT(*) FROM results"); }
-  int64_t CountNames() override { return Count("SELECT COUNT(*) FROM best"); }
+  int64_t CountResults() override { return Pool.Take()->One(sql::kCountResults, {}).value_or(0); }
+  int64_t CountNames() override { return Pool.Take()->One(sql::kCountNames, {}).value_or(0); }
 
   bool RemoveResult(int64_t id) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
-    TTransaction tx(*db, true);
-    std::string name;
-    {
-      auto q = db->Prepare("SELECT name FROM results WHERE id = ?1");
-      q.Bind(1, id);
-      if (!q.Step()) return false;
-      name = q.Text(0);
-    }
-    db->Prepare("DELETE FROM results WHERE id = ?1").Bind(1, id).Step();
-    RebuildBest(*db, name);
+    TSqliteTransaction tx(*db, kBeginWrite);
+    if (!RemoveResultIn(*db, id)) return false;
     tx.Commit();
     return true;
   }
@@ -211,10 +195,8 @@ class TSqliteStore : public TScoreStore {
   int64_t RemoveName(const std::string& name) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
-    TTransaction tx(*db, true);
-    db->Prepare("DELETE FROM results WHERE name = ?1").Bind(1, name).Step();
-    const int64_t n = db->Changes();
-    RebuildBest(*db, name);
+    TSqliteTransaction tx(*db, kBeginWrite);
+    const int64_t n = RemoveNameIn(*db, name);
     tx.Commit();
     return n;
   }
@@ -227,104 +209,28 @@ class TSqliteStore : public TScoreStore {
   void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     auto db = Pool.Take();
-    TTransaction tx(*db, true);
+    TSqliteTransaction tx(*db, kBeginWrite);
     for (const TStoredResult& r : rows) {
-      {
-        auto ins = db->Prepare("INSERT INTO results (record, name, score, created_at) VALUES (?1, ?2, ?3, ?4)");
-        ins.Bind(1, recordPrefix + std::to_string(r.Id)).Bind(2, r.Name).Bind(3, r.Score).Bind(4, r.At).Step();
-      }
-      Improve(*db, r.Name, r.Score, r.At, db->LastId());
+      db->Do("INSERT INTO results (record, name, score, created_at) VALUES ($1, $2, $3, $4)",
+             {recordPrefix + std::to_string(r.Id), r.Name, r.Score, r.At});
+      ImproveBest(*db, r.Name, r.Score, r.At, db->LastId());
     }
     tx.Commit();
   }
 
  private:
   static int Version(TSqlite& db) {
-    auto has = db.Prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
-    has.Step();
-    if (has.Int(0) == 0) return 0;
-    auto q = db.Prepare("SELECT MAX(version) FROM schema_version");
-    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+    if (db.One("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", {}) == 0) return 0;
+    return static_cast<int>(db.One("SELECT MAX(version) FROM schema_version", {}).value_or(0));
   }
 
   static void Migrate(TSqlite& db) {
-    TTransaction tx(db, true);
+    TSqliteTransaction tx(db, kBeginWrite);
     db.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-    const int have = Version(db);
-    const auto all = Migrations(TDialect::Sqlite);
-    if (have > static_cast<int>(all.size()))
-      throw TStoreError("the database has schema version " + std::to_string(have) + ", newer than this server's " +
-                        std::to_string(all.size()) + "; use a newer zelvorn-server");
-    for (size_t v = static_cast<size_t>(have); v < all.size(); ++v) {
-      for (const std::string& sql : all[v]) db.Exec(sql);
-      db.Prepare("INSERT INTO schema_version (version) VALUES (?1)").Bind(1, static_cast<int64_t>(v + 1)).Step();
-    }
+    zv::server::Migrate(
+        TDialect::Sqlite, Version(db), [&](const std::string& sql) { db.Exec(sql); },
+        [&](int v) { db.Do("INSERT INTO schema_version (version) VALUES ($1)", {v}); });
     tx.Commit();
-  }
-
-  static std::optional<int32_t> BestOf(TSqlite& db, const std::string& name) {
-    auto q = db.Prepare("SELECT score FROM best WHERE name = ?1");
-    q.Bind(1, name);
-    if (!q.Step()) return std::nullopt;
-    return static_cast<int32_t>(q.Int(0));
-  }
-
-  static void Bump(TSqlite& db, int64_t score, int64_t by) {
-    db.Prepare(
-          "INSERT INTO rank_buckets (bucket, names) VALUES (?1, ?2) "
-          "ON CONFLICT (bucket) DO UPDATE SET names = rank_buckets.names + excluded.names")
-        .Bind(1, RankBucket(score))
-        .Bind(2, by)
-        .Step();
-  }
-
-  // A new result of a name: the name's best (and its band count) follow when it is higher.
-  static void Improve(TSqlite& db, const std::string& name, int32_t score, int64_t at, int64_t id) {
-    const std::optional<int32_t> old = BestOf(db, name);
-    if (old && *old >= score) return;
-    db.Prepare(
-          "INSERT INTO best (name, score, created_at, result_id) VALUES (?1, ?2, ?3, ?4) "
-          "ON CONFLICT (name) DO UPDATE SET score = excluded.score, created_at = excluded.created_at, "
-          "result_id = excluded.result_id")
-        .Bind(1, name)
-        .Bind(2, score)
-        .Bind(3, at)
-        .Bind(4, id)
-        .Step();
-    if (old) Bump(db, *old, -1);
-    Bump(db, score, 1);
-  }
-
-  // 1 + the names whose best is higher: whole bands above, then a count inside the band.
-  static int64_t Rank(TSqlite& db, int64_t score) {
-    const int64_t band = RankBucket(score);
-    auto above = db.Prepare("SELECT COALESCE(SUM(names), 0) FROM rank_buckets WHERE bucket > ?1");
-    above.Bind(1, band);
-    above.Step();
-    auto inside = db.Prepare("SELECT COUNT(*) FROM best WHERE score > ?1 AND score < ?2");
-    inside.Bind(1, score).Bind(2, (band + 1) * kRankBand);
-    inside.Step();
-    return 1 + above.Int(0) + inside.Int(0);
-  }
-
-  // After removals: the name's best from its remaining results, band counts kept.
-  static void RebuildBest(TSqlite& db, const std::string& name) {
-    const std::optional<int32_t> old = BestOf(db, name);
-    db.Prepare("DELETE FROM best WHERE name = ?1").Bind(1, name).Step();
-    if (old) Bump(db, *old, -1);
-    db.Prepare(
-          "INSERT INTO best (name, score, created_at, result_id) SELECT name, score, created_at, id FROM results "
-          "WHERE name = ?1 ORDER BY score DESC, created_at, id LIMIT 1")
-        .Bind(1, name)
-        .Step();
-    if (const std::optional<int32_t> now = BestOf(db, name)) Bump(db, *now, 1);
-  }
-
-  int64_t Count(const char* sql) {
-    auto db = Pool.Take();
-    auto q = db->Prepare(sql);
-    q.Step();
-    return q.Int(0);
   }
 
   TConnectionPool<TSqlite> Pool;

@@ -1,13 +1,15 @@
 // zelvorn-server-bench: figures of one server instance, each against the floor
 // measured in the same run (/healthz: the HTTP stack alone).
 //   zelvorn-server-bench [--database DB] [--seconds S] [--clients N] [--rows N] [--server PATH]
-// Reports requests per second and p50/p99 latency of /healthz, of result submissions
-// and of the games page with --rows results stored, and the time from starting the
-// server program to its first answered request.
+// Reports requests per second, p50/p99 latency and CPU time per request of result
+// submissions and of the games page with --rows results stored, each beside /healthz
+// measured in slices taking turns with it, and the time from starting the server
+// program to its first answered request.
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
+#include <time.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <thread>
 
 #include "server/app.h"
+#include "server/group_commit.h"
 #include "server/store.h"
 #include "web/record.h"
 
@@ -32,46 +35,92 @@ using TClock = std::chrono::steady_clock;
 
 struct TFigures {
   double PerSecond = 0, P50 = 0, P99 = 0;  // latencies in ms
+  double CpuUs = 0;  // this process's CPU time per request (server and clients), microseconds
   int Failed = 0;
+  int64_t Requests = 0;
 };
 
-// Clients hammer `path(i)` for `seconds`; i counts requests across all clients.
-TFigures Load(int port, int clients, double seconds, const std::function<std::string(int)>& path) {
-  std::atomic<int> next{0}, failed{0};
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// What a stretch of load gathered.
+struct TRun {
+  std::vector<double> Latencies;  // ms
+  double Seconds = 0, Cpu = 0;
+  int Failed = 0;
+  TFigures Figures() {
+    TFigures f;
+    std::sort(Latencies.begin(), Latencies.end());
+    if (Latencies.empty() || Seconds <= 0) return f;
+    f.PerSecond = static_cast<double>(Latencies.size()) / Seconds;
+    f.P50 = Latencies[Latencies.size() / 2];
+    f.P99 = Latencies[std::min(Latencies.size() - 1, Latencies.size() * 99 / 100)];
+    f.CpuUs = Cpu * 1e6 / static_cast<double>(Latencies.size());
+    f.Failed = Failed;
+    f.Requests = static_cast<int64_t>(Latencies.size());
+    return f;
+  }
+};
+
+// A figure and its floor (/healthz), measured by the same clients on the same
+// connections in alternating quarter seconds, so that the machine's changing load
+// weighs on both alike; `seconds` each.
+struct TMeasure {
+  TFigures Figure, Floor;
+};
+
+TMeasure Load(int port, int clients, double seconds, const std::function<std::string(int)>& path) {
+  constexpr double kSlice = 0.25;
+  const int slices = 2 * std::max(1, static_cast<int>(seconds / kSlice + 0.5));
+  TRun runs[2];  // 0: /healthz, 1: the figure
+  std::atomic<int> next{0};
+  std::atomic<int> failed[2] = {0, 0};
   std::mutex m;
-  std::vector<double> lat;
-  const auto end = TClock::now() + std::chrono::duration<double>(seconds);
+  const auto start = TClock::now();
+  auto sliceOf = [&](TClock::time_point t) { return static_cast<int>(std::chrono::duration<double>(t - start).count() / kSlice); };
   std::vector<std::thread> ts;
   for (int c = 0; c < clients; ++c)
     ts.emplace_back([&] {
       httplib::Client cl("127.0.0.1", port);
       cl.set_keep_alive(true);
       cl.set_tcp_nodelay(true);
-      std::vector<double> mine;
-      while (TClock::now() < end) {
+      std::vector<double> mine[2];
+      for (;;) {
         const auto t0 = TClock::now();
-        auto r = cl.Get(path(next++));
-        if (!r || r->status != 200) ++failed;
-        mine.push_back(std::chrono::duration<double, std::milli>(TClock::now() - t0).count());
+        const int slice = sliceOf(t0);
+        if (slice >= slices) break;
+        const int kind = slice % 2;
+        auto r = cl.Get(kind ? path(next++) : std::string("/healthz"));
+        if (!r || r->status != 200) ++failed[kind];
+        mine[kind].push_back(std::chrono::duration<double, std::milli>(TClock::now() - t0).count());
       }
       std::lock_guard<std::mutex> lock(m);
-      lat.insert(lat.end(), mine.begin(), mine.end());
+      for (int k = 0; k < 2; ++k) runs[k].Latencies.insert(runs[k].Latencies.end(), mine[k].begin(), mine[k].end());
     });
-  for (auto& t : ts) t.join();
-  TFigures f;
-  std::sort(lat.begin(), lat.end());
-  f.PerSecond = static_cast<double>(lat.size()) / seconds;
-  if (!lat.empty()) {
-    f.P50 = lat[lat.size() / 2];
-    f.P99 = lat[std::min(lat.size() - 1, lat.size() * 99 / 100)];
+  // The process's CPU time, shared out to the kind of each slice.
+  double cpu = ProcessCpuSeconds();
+  for (int s = 1; s <= slices; ++s) {
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(s * kSlice)));
+    const double now = ProcessCpuSeconds();
+    runs[(s - 1) % 2].Cpu += now - cpu;
+    cpu = now;
   }
-  f.Failed = failed;
-  return f;
+  for (auto& t : ts) t.join();
+  for (int k = 0; k < 2; ++k) {
+    runs[k].Seconds = slices / 2 * kSlice;
+    runs[k].Failed = failed[k];
+  }
+  return {runs[1].Figures(), runs[0].Figures()};
 }
 
-void Print(const char* what, const TFigures& f, const TFigures& floor) {
-  std::printf("%-34s %9.0f/s  p50 %7.3f ms  p99 %7.3f ms  ratio to /healthz %.2f%s\n", what, f.PerSecond, f.P50, f.P99,
-              f.PerSecond / floor.PerSecond, f.Failed ? "  (failures!)" : "");
+void Print(const char* what, const TMeasure& m) {
+  const TFigures& f = m.Figure;
+  std::printf("%-30s %6.0f/s p50 %6.3f ms p99 %7.3f ms cpu %4.0f us | /healthz alongside %6.0f/s cpu %3.0f us | ratio %.2f%s\n",
+              what, f.PerSecond, f.P50, f.P99, f.CpuUs, m.Floor.PerSecond, m.Floor.CpuUs,
+              f.PerSecond / m.Floor.PerSecond, f.Failed || m.Floor.Failed ? "  (failures!)" : "");
 }
 
 // Start-up: from spawning the program to its first 200.
@@ -143,12 +192,33 @@ int main(int argc, char** argv) {
     } join{server, run};
     std::printf("zelvorn-server-bench: %s, %d clients with keep-alive, %.0f s each\n", sqlite ? "SQLite" : "PostgreSQL",
                 clients, seconds);
-    const TFigures floor = Load(port, clients, seconds, [](int) { return std::string("/healthz"); });
-    Print("GET /healthz (floor)", floor, floor);
-    const TFigures submit = Load(port, clients, seconds, [](int i) {
+    // The store alone, no HTTP, one thread: what a write costs, alone and in batches.
+    for (const int per : {1, 8}) {
+      const auto t0 = TClock::now();
+      const double cpu0 = ProcessCpuSeconds();
+      int n = 0;
+      while (std::chrono::duration<double>(TClock::now() - t0).count() < seconds / 3) {
+        std::vector<TNewResult> batch;
+        for (int k = 0; k < per; ++k, ++n)
+          batch.push_back({"alone" + std::to_string(per) + "-" + std::to_string(n), "alone" + std::to_string(n), n % 50000, 1700000000});
+        server.Store().AddBatch(batch);
+      }
+      const double s = std::chrono::duration<double>(TClock::now() - t0).count();
+      std::printf("store alone, %d result(s) a commit %12.0f/s  cpu %5.0f us a result\n", per, n / s,
+                  (ProcessCpuSeconds() - cpu0) * 1e6 / n);
+    }
+    // Results per transaction: how much the group commit gathers under this load.
+    auto* grouped = dynamic_cast<TGroupCommitStore*>(&server.Store());
+    auto perCommit = [&](int64_t results, int64_t commitsBefore) {
+      if (grouped && grouped->Transactions() > commitsBefore)
+        std::printf("  %.1f results per commit\n", static_cast<double>(results) / static_cast<double>(grouped->Transactions() - commitsBefore));
+    };
+    const int64_t commits0 = grouped ? grouped->Transactions() : 0;
+    const TMeasure submit = Load(port, clients, seconds, [](int i) {
       return "/cgi-bin/gameres.pl?e=" + zv::ScrambleResult(zv::ResultRecord("bench" + std::to_string(i), i % 50000));
     });
-    Print("GET /cgi-bin/gameres.pl (new)", submit, floor);
+    Print("submission, new records", submit);
+    perCommit(submit.Figure.Requests, commits0);
     // Fill up to `rows` results, in batches, then time the games page.
     const int64_t have = server.Store().CountResults();
     std::vector<TStoredResult> batch;
@@ -160,14 +230,16 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("stored results: %lld\n", static_cast<long long>(server.Store().CountResults()));
-    const TFigures page = Load(port, 1, seconds, [](int) { return std::string("/cgi-bin/screen.pl/games.shtml?r=p&c=b"); });
-    Print("games page, 1 client", page, floor);
-    const TFigures pageN = Load(port, clients, seconds, [](int) { return std::string("/cgi-bin/screen.pl/games.shtml?r=p&c=b"); });
-    Print("games page", pageN, floor);
-    const TFigures late = Load(port, clients, seconds, [](int i) {
+    const TMeasure page = Load(port, 1, seconds, [](int) { return std::string("/cgi-bin/screen.pl/games.shtml?r=p&c=b"); });
+    Print("games page, 1 client", page);
+    const TMeasure pageN = Load(port, clients, seconds, [](int) { return std::string("/cgi-bin/screen.pl/games.shtml?r=p&c=b"); });
+    Print("games page", pageN);
+    const int64_t commits1 = grouped ? grouped->Transactions() : 0;
+    const TMeasure late = Load(port, clients, seconds, [](int i) {
       return "/cgi-bin/gameres.pl?e=" + zv::ScrambleResult(zv::ResultRecord("late" + std::to_string(i), i % 50000));
     });
-    Print("GET /cgi-bin/gameres.pl (full db)", late, floor);
+    Print("submission, full database", late);
+    perCommit(late.Figure.Requests, commits1);
     server.Stop();
     run.join();
     if (!serverProgram.empty()) {

@@ -28,11 +28,14 @@ TfmZVMain::TfmZVMain(const TMainWindowServices& services)
   SoundWanted = services.SoundOn;
   // While no real result server is set, F2 and the games page say so on screen.
   Results.Note = [this](const std::string& text) { ShowNote(text); };
-  // The pictures and sounds stored in the program.
-  ilS.Assign(LoadLevelPictures());
-  ilP.Assign(LoadActorPictures());
-  ilD.Assign(LoadDeskPictures());
-  wl.Assign(LoadWaves());
+  // The pictures and sounds stored in the program, decoded when first needed: the
+  // pictures when play first starts, the waves when one is first played or readied
+  // with sound on. A failure then is reported like any other and the game goes on.
+  const auto problem = [this](const std::string& message) { ReportError(message); };
+  ilS.AssignOnFirstUse(LoadLevelPictures, problem);
+  ilP.AssignOnFirstUse(LoadActorPictures, problem);
+  ilD.AssignOnFirstUse(LoadDeskPictures, problem);
+  wl.AssignOnFirstUse(LoadWaves, problem);
   // The surface initialises itself while the window is created, before FormCreate; the
   // frame timer runs exactly while the surface is initialised.
   dxd.Display = DisplayDoor;
@@ -189,6 +192,13 @@ void TfmZVMain::PlayFrame(int32_t lagCount) {
     Menu->SetMenuState(msGameOver);
     Menu->CanResume = false;
     return;
+  }
+  if (!PlayStarted) {
+    // Play's own pictures and sounds, made before the first play frame rather than
+    // while the program starts; a failure is reported here, outside the game passes.
+    PlayStarted = true;
+    for (const TImageList* il : {&ilS, &ilP, &ilD}) il->Decode();
+    if (Game->SoundOn) wl.Prepare();
   }
   Game->Think(lagCount);
   Game->Draw();

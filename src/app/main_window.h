@@ -147,6 +147,7 @@ class TfmZVMain {
   // The folder for save.lvl and scores.sav could not be made or written at start:
   // the player was told once, and the scores are not written this run.
   bool SavesBroken = false;
+  bool PlayStarted = false;  // the first play frame has readied play's pictures and sounds
   bool NoteFontReported = false;
   // The Controls help page shows today's keys; when the player has keys of his own,
   // they are listed over it.

@@ -70,6 +70,7 @@ class TMainTarget final : public zv::web::TFrameTarget {
     j += ",\"LevelNo\":" + std::to_string(g.LevelNo) + ",\"Lives\":" + std::to_string(g.Lives);
     j += ",\"Dots\":" + std::to_string(g.Dots) + ",\"KeysLeft\":" + std::to_string(g.KeysLeft);
     j += ",\"RandSeed\":" + std::to_string(g.Rand.RandSeed) + ",\"SoundOn\":" + (g.SoundOn ? "true" : "false");
+    j += std::string(",\"FullScreen\":") + (m.dxd.FullScreen ? "true" : "false");
     if (g.Hero) j += ",\"Hero\":{\"X\":" + std::to_string(g.Hero->X) + ",\"Y\":" + std::to_string(g.Hero->Y) + "}";
     j += ",\"PlayerName\":" + JsonText(m.PlayerName);
     const zv::TModalWindow* modal = m.Modal && !m.Modal->IsClosed() ? m.Modal.get() : nullptr;

@@ -46,7 +46,9 @@ TGame::TGame(const TGameComponents& c, const TGamePaths& paths)
   Bomb = std::make_unique<TBomb>(this);
   Gun = std::make_unique<TGun>(this);
   Desk = std::make_unique<TDesk>(this);
-  SetSound(true);
+  // The device opens now; its waves are readied when play first starts, not while the
+  // program starts.
+  SetSound(true, false);
   ContinueSeen = ContinueFileStamp(ContinueFileName());
 }
 
@@ -238,7 +240,7 @@ int32_t TGame::FinalScore() const {
                 static_cast<uint32_t>(TotalSpent));
 }
 
-void TGame::SetSound(bool on) {
+void TGame::SetSound(bool on, bool ready) {
   SoundOn = on;
   if (!dxs) {
     SoundOn = false;
@@ -246,7 +248,7 @@ void TGame::SetSound(bool on) {
   }
   if (on) {
     if (!dxs->Initialized() && !dxs->Initialize()) SoundOn = false;
-    if (SoundOn && wl) wl->Prepare();
+    if (SoundOn && ready && wl) wl->Prepare();
   } else {
     dxs->Finalize();
   }

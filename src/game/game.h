@@ -138,7 +138,9 @@ class TGame {
   void BankLevel();
   int32_t FinalScore() const;
 
-  void SetSound(bool on);
+  // Switches sound on (opening the device) or off; switched on with `ready`, the
+  // waves are readied for the device at once rather than at their first playing.
+  void SetSound(bool on, bool ready = true);
   void PlaySound(int32_t n);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,21 +19,49 @@ int32_t TImageItem::PatternCount() const {
 }
 
 void TImageList::Clear() {
+  Source = nullptr;
   Items.clear();
   Info.clear();
 }
 
 void TImageList::Add(TImageItem item) {
+  Decode();  // appended after the pending items, as if they had been there
   Info.push_back(MakeInfo(item));
   Items.push_back(std::move(item));
 }
 
 void TImageList::Assign(std::vector<TImageItem> items) {
+  Source = nullptr;
+  Take(std::move(items));
+}
+
+void TImageList::Take(std::vector<TImageItem> items) const {
   std::vector<TItemInfo> info;
   info.reserve(items.size());
   for (const TImageItem& it : items) info.push_back(MakeInfo(it));
   Items = std::move(items);
   Info = std::move(info);
+}
+
+void TImageList::AssignOnFirstUse(TImageSource source, TDecodeProblem problem) {
+  Items.clear();
+  Info.clear();
+  Source = std::move(source);
+  Problem = std::move(problem);
+}
+
+void TImageList::Decode() const {
+  if (!Source) return;
+  // Taken out first: whatever happens, the source is asked once.
+  const TImageSource source = std::move(Source);
+  Source = nullptr;
+  try {
+    Take(source());
+  } catch (const std::exception& e) {
+    Items.clear();
+    Info.clear();
+    if (Problem) Problem(e.what());
+  }
 }
 
 void TImageList::LoadFromFile(const std::string& path) { Assign(ReadPackFile(path)); }
@@ -168,6 +197,7 @@ inline void KeyRow(uint16_t* dst, const uint16_t* src, int w, uint16_t key) {
 }  // namespace
 
 void TImageList::Draw(int item, int pattern, int x, int y) const {
+  if (Source) Decode();
   if (Surface && Surface->DrawLog()) Surface->DrawLog()->LogDraw(ListName, item, pattern, x, y);
   if (!Surface || item < 0 || item >= Count()) return;
   const TImageItem& it = Items[static_cast<size_t>(item)];
@@ -199,6 +229,7 @@ void TImageList::Draw(int item, int pattern, int x, int y) const {
 }
 
 void TImageList::DrawAlpha(int item, int pattern, const TRect& rect, int alpha) const {
+  if (Source) Decode();
   if (Surface && Surface->DrawLog()) Surface->DrawLog()->LogAlpha(ListName, item, pattern, rect, alpha);
   if (!Surface || item < 0 || item >= Count()) return;
   const TImageItem& it = Items[static_cast<size_t>(item)];

@@ -3,6 +3,7 @@
 // surface colour-keyed or alpha-blended. Every drawing is clipped to the surface; an
 // item or pattern index that does not exist draws nothing.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,18 +30,32 @@ struct TImageItem {
   bool operator==(const TImageItem&) const = default;
 };
 
+// Makes a list's items when they are first needed; throws (a TDataError naming what
+// it read) when they cannot be made.
+using TImageSource = std::function<std::vector<TImageItem>()>;
+// Told once when a source failed: the message names the list or the file.
+using TDecodeProblem = std::function<void(const std::string&)>;
+
 class TImageList {
  public:
   TImageList(std::string name, TSurface* surface) : ListName(std::move(name)), Surface(surface) {}
 
   const std::string& Name() const { return ListName; }
-  int Count() const { return static_cast<int>(Items.size()); }
-  const TImageItem& Item(int i) const { return Items[static_cast<size_t>(i)]; }
-  const std::vector<TImageItem>& AllItems() const { return Items; }
+  int Count() const { return static_cast<int>(Decoded().size()); }
+  const TImageItem& Item(int i) const { return Decoded()[static_cast<size_t>(i)]; }
+  const std::vector<TImageItem>& AllItems() const { return Decoded(); }
 
   void Clear();
   void Add(TImageItem item);
   void Assign(std::vector<TImageItem> items);
+  // The items come from `source` when the list is first used (counted, read or drawn
+  // from), once: the program starts without decoding pictures that only play shows.
+  // A source that fails leaves the list empty (it draws nothing), is not asked again,
+  // and its message goes to `problem` at that first use.
+  void AssignOnFirstUse(TImageSource source, TDecodeProblem problem);
+  // Makes the items of a pending source now; nothing when there is none.
+  void Decode() const;
+  bool Pending() const { return static_cast<bool>(Source); }
 
   // Replaces all items with those of a picture pack. The pack is read and checked
   // completely first: on a bad or missing file TDataError is thrown and the list is unchanged.
@@ -72,10 +87,20 @@ class TImageList {
   };
   static TItemInfo MakeInfo(const TImageItem& it);
 
+  const std::vector<TImageItem>& Decoded() const {
+    if (Source) Decode();
+    return Items;
+  }
+  void Take(std::vector<TImageItem> items) const;
+
   std::string ListName;
   TSurface* Surface;
-  std::vector<TImageItem> Items;
-  std::vector<TItemInfo> Info;  // parallel to Items
+  // Mutable: a list assigned for first use is filled by its first reader, which may be
+  // a drawing.
+  mutable std::vector<TImageItem> Items;
+  mutable std::vector<TItemInfo> Info;  // parallel to Items
+  mutable TImageSource Source;          // pending until first use
+  TDecodeProblem Problem;
 };
 
 }  // namespace zv

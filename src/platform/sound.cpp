@@ -1,14 +1,12 @@
 #include "platform/sound.h"
 
 #include <cstring>
+#include <exception>
 
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 
 namespace zv {
-
-namespace {
-}  // namespace
 
 TWave ParseWave(std::vector<uint8_t> bytes, const std::string& name) {
   TWave w;
@@ -41,7 +39,28 @@ TWave ParseWave(std::vector<uint8_t> bytes, const std::string& name) {
   return w;
 }
 
+void TWaveList::AssignOnFirstUse(TWaveSource source, std::function<void(const std::string&)> problem) {
+  Waves.clear();
+  Source = std::move(source);
+  Problem = std::move(problem);
+}
+
+const std::vector<TWave>& TWaveList::Decoded() const {
+  if (!Source) return Waves;
+  // Taken out first: whatever happens, the source is asked once.
+  const TWaveSource source = std::move(Source);
+  Source = nullptr;
+  try {
+    Waves = source();
+  } catch (const std::exception& e) {
+    Waves.clear();
+    if (Problem) Problem(e.what());
+  }
+  return Waves;
+}
+
 void TWaveList::Play(int i) const {
+  // The device first: with sound off nothing is decoded.
   if (!Device || !Device->Initialized() || i < 0 || i >= Count()) return;
   Device->Play(i, Waves[static_cast<size_t>(i)]);
 }

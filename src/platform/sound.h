@@ -2,6 +2,7 @@
 // Sound: a device that may fail to start, and the wave list whose waves start without
 // waiting and overlap every earlier playing, of the same wave or another.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -52,12 +53,25 @@ class TRecordingSound : public TSoundDevice {
   bool Ready = false;
 };
 
+// Makes the waves when they are first needed; throws (a TDataError naming the wave)
+// when they cannot be made.
+using TWaveSource = std::function<std::vector<TWave>()>;
+
 class TWaveList {
  public:
   explicit TWaveList(TSoundDevice* device) : Device(device) {}
-  void Assign(std::vector<TWave> waves) { Waves = std::move(waves); }
-  int Count() const { return static_cast<int>(Waves.size()); }
-  const TWave& Wave(int i) const { return Waves[static_cast<size_t>(i)]; }
+  void Assign(std::vector<TWave> waves) {
+    Source = nullptr;
+    Waves = std::move(waves);
+  }
+  // The waves come from `source` when one is first needed with the device up (played
+  // or readied), once: with sound off or no sound device they are never made. A source
+  // that fails leaves the list empty (nothing plays), is not asked again, and its
+  // message goes to `problem` at that first use.
+  void AssignOnFirstUse(TWaveSource source, std::function<void(const std::string&)> problem);
+  int Count() const { return static_cast<int>(Decoded().size()); }
+  const TWave& Wave(int i) const { return Decoded()[static_cast<size_t>(i)]; }
+  bool Pending() const { return static_cast<bool>(Source); }
   // Starts wave i if the device is up; an index that does not exist plays nothing.
   void Play(int i) const;
   // Readies every wave on the device once it is up.
@@ -65,8 +79,13 @@ class TWaveList {
   TSoundDevice* Sound() const { return Device; }
 
  private:
+  const std::vector<TWave>& Decoded() const;
+
   TSoundDevice* Device;
-  std::vector<TWave> Waves;
+  // Mutable: a list assigned for first use is filled by its first player.
+  mutable std::vector<TWave> Waves;
+  mutable TWaveSource Source;
+  std::function<void(const std::string&)> Problem;
 };
 
 }  // namespace zv

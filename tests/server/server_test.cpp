@@ -35,7 +35,7 @@ std::string FreshDatabase(const std::string& kind, const std::filesystem::path& 
   PGconn* c = PQconnectdb(PostgresAddress());
   EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
   PQclear(PQexec(c, "SET client_min_messages = warning"));
-  PQclear(PQexec(c, "DROP TABLE IF EXISTS results, best, rank_buckets, schema_version"));
+  PQclear(PQexec(c, "DROP TABLE IF EXISTS results, best, rank_buckets, score_counts, schema_version"));
   PQfinish(c);
   return PostgresAddress();
 }
@@ -291,6 +291,47 @@ TEST_P(ServerTest, RanksMatchACountOfHigherBests) {
   for (const TTableRow& r : s->Top(40, 33)) EXPECT_EQ(r.Rank, expected(r.Score));
   const TAddOutcome late = s->Add("late", "newcomer", 1234, 999);
   EXPECT_EQ(late.Rank, expected(1234));
+}
+
+// A batch (one transaction for results that arrived together) answers each result as
+// if it had come alone, in order: a record twice in one batch is stored once, a name
+// that improves inside a batch is ranked on its new best.
+TEST_P(ServerTest, ABatchAnswersAsResultsOneByOne) {
+  auto batched = OpenStore(Options.Database, 2);
+  const std::filesystem::path other = Dir / "alone";
+  std::filesystem::create_directories(other);
+  auto alone = OpenStore((other / "alone.db").string(), 1);  // the reference: SQLite, one by one
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  std::vector<TNewResult> all;
+  for (int i = 0; i < 300; ++i) {
+    const uint32_t k = next();
+    // Repeats of earlier records (F2 again), few names so that bests move, scores
+    // across several bands and below zero.
+    if (i > 0 && k % 9 == 0) {
+      all.push_back(all[k % all.size()]);
+      continue;
+    }
+    all.push_back({"rec" + std::to_string(i), "n" + std::to_string(k % 40), static_cast<int32_t>(k % 3000) - 500, i});
+  }
+  size_t at = 0;
+  for (size_t size : {1u, 5u, 2u, 17u, 64u, 3u, 40u, 1u, 100u, 200u}) {
+    const std::vector<TNewResult> batch(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                        all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), at + size)));
+    const std::vector<TAddOutcome> got = batched->AddBatch(batch);
+    ASSERT_EQ(got.size(), batch.size());
+    for (size_t i = 0; i < batch.size(); ++i) {
+      const TNewResult& r = batch[i];
+      const TAddOutcome want = alone->Add(r.Record, r.Name, r.Score, r.At);
+      EXPECT_EQ(got[i].Inserted, want.Inserted) << r.Record;
+      EXPECT_EQ(got[i].Best, want.Best) << r.Record;
+      EXPECT_EQ(got[i].Rank, want.Rank) << r.Record;
+    }
+    at += batch.size();
+    if (at >= all.size()) break;
+  }
+  EXPECT_EQ(batched->CountResults(), alone->CountResults());
+  EXPECT_EQ(batched->CountNames(), alone->CountNames());
 }
 
 TEST_P(ServerTest, TheSchemaIsMigratedOnceAndANewerOneRefused) {

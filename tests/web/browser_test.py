@@ -5,7 +5,10 @@ The built page is served from 127.0.0.1; headless Chromium loads it. Real key ev
 go through the page (skip the intro, start a game, walk) and the state and the picture
 must equal the native runner's for the same input, pixel for pixel; a game is played
 to its end and a name typed through key events lands in the table; a virtual gamepad
-closes the top-ten window; the table survives a reload; a damaged stored file is
+closes the top-ten window; sound starts after the first key, one source per sound of
+the runner; F8, Alt+Enter and the page's button switch full screen, and the game follows
+the browser out of it; the table survives a reload; level 1 finished with its golden
+replay's input, saved with F2 and resumed with Continue after a reload; a damaged stored file is
 handled as on the desktop; a browser that refuses storage gets the page's message.
 Prints 'N passed, N failed'; exit status 1 when any failed.
 
@@ -137,9 +140,24 @@ KEYS = {
     "Up": ("ArrowUp", "ArrowUp", 38), "Down": ("ArrowDown", "ArrowDown", 40),
     "Left": ("ArrowLeft", "ArrowLeft", 37), "Right": ("ArrowRight", "ArrowRight", 39),
     "Alt": ("AltLeft", "Alt", 18), "Ctrl": ("ControlLeft", "Control", 17), "F2": ("F2", "F2", 113),
+    "F8": ("F8", "F8", 119),
 }
 REPLAY_KEYS = {"U": "Up", "D": "Down", "L": "Left", "R": "Right", "B": "Alt", "F": "Space", "H": "Ctrl"}
 MODIFIER_BIT = {"Alt": 1, "Ctrl": 2}
+
+
+def replay_input(path):
+    """The keys and lag of every frame of a replay, up to its first restart."""
+    lines = open(path).read().split("\ninput\n", 1)[1].split("\nchecks\n", 1)[0].splitlines()
+    frames = []
+    for line in lines:
+        if line.startswith("#") or not line.strip():
+            continue
+        if line.strip() == "restart":
+            break
+        count, keys, lag = line.split()
+        frames += [(set() if keys == "-" else {REPLAY_KEYS[k] for k in keys}, int(lag))] * int(count)
+    return frames
 
 
 class Script:
@@ -271,6 +289,22 @@ def read_png_rgb(path):
     return bytes(out)
 
 
+# Counts what the page asks of the browser: each sound source started (by its wave's
+# index among the decoded ones) and each full-screen request, and full-screen changes.
+PROBE = """
+    window.zvProbe = {waves: [], fullscreenRequests: 0, fullscreenChanges: 0};
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...a) {
+      zvProbe.waves.push(window.Module && Module.zvWaves ? Module.zvWaves.indexOf(this.buffer) : -1);
+      return start.apply(this, a);
+    };
+    const request = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (...a) {
+      ++zvProbe.fullscreenRequests;
+      return request.apply(this, a);
+    };
+    document.addEventListener('fullscreenchange', () => ++zvProbe.fullscreenChanges);"""
+
 COMPARED = ["Mode", "MenuState", "Page", "CanResume", "LevelNo", "Lives", "Dots", "KeysLeft", "RandSeed",
             "PlayerName", "Modal"]
 
@@ -286,6 +320,15 @@ def compare_states(web, native):
     if ws != ns:
         diffs.append(f"Scores: page {ws}, runner {ns}")
     return diffs
+
+
+def assert_like_runner(page, native, native_rgb):
+    """The page's state and picture equal the runner's, pixel for pixel."""
+    diffs = compare_states(page.state(), native)
+    assert not diffs, "; ".join(diffs)
+    rgb = page.canvas_rgb()
+    differ = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != native_rgb[i:i + 3])
+    assert len(rgb) == len(native_rgb) and differ == 0, f"{differ} of 307200 pixels differ from the runner's"
 
 
 class Suite:
@@ -361,6 +404,8 @@ def main():
     ap.add_argument("--site", required=True, help="folder with zelvorn.html")
     ap.add_argument("--sim", required=True, help="the native zelvorn-sim")
     ap.add_argument("--work", required=True, help="scratch folder (emptied)")
+    ap.add_argument("--replays", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "replays"),
+                    help="the golden replays (level 1's finishes the level)")
     args = ap.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
@@ -413,14 +458,95 @@ def main():
             native, native_rgb = suite.runner(walk, len(walk.held), home)
             load("?step")
             page.run(walk)
-            diffs = compare_states(page.state(), native)
-            assert not diffs, "; ".join(diffs)
-            rgb = page.canvas_rgb()
-            differ = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != native_rgb[i:i + 3])
-            assert len(rgb) == len(native_rgb) and differ == 0, f"{differ} of 307200 pixels differ from the runner's"
+            assert_like_runner(page, native, native_rgb)
             page.screenshot(os.path.join(args.work, "play.png"))
         suite.check("key events skip the intro, start a game and walk, equal to the runner pixel for pixel",
                     walk_like_runner)
+
+        def sound_like_runner():
+            # The page's sound: one AudioContext, suspended until the player's first key
+            # (as browsers require), then one source started per sound of the game, the
+            # same waves in the same order as the runner's. Counted by the DevTools
+            # protocol's WebAudio events and by the probe on AudioBufferSourceNode.start.
+            trace = suite.runner_trace(walk, len(walk.held), tempfile.mkdtemp(prefix="home-", dir=args.work))
+            before = [w for t in trace[:150] for w in t.get("Sounds", [])]
+            sounds = [w for t in trace for w in t.get("Sounds", [])]
+            assert len(sounds) >= 5, f"the walk makes too few sounds to compare: {sounds}"
+            probe = cdp.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
+            cdp.call("WebAudio.enable")
+            try:
+                load("?step")
+                del cdp.events[:]
+                assert page.state()["SoundOn"], "the game has no sound on the page"
+                assert cdp.eval("Module.zvWaves.filter(Boolean).length") == 8, "the eight waves are not decoded"
+                page.run(walk, 0, 149)  # the intro: no key yet
+                assert cdp.eval("Module.zvAudio.state") == "suspended", "sound runs before the player's first gesture"
+                assert cdp.eval("zvProbe.waves") == before
+                page.run(walk, 150)
+                cdp.wait("Module.zvAudio.state === 'running'", 10, "the sound to start after the first key")
+                waves = cdp.eval("zvProbe.waves")
+                assert waves == sounds, f"sources started for waves {waves}, the runner's sounds {sounds}"
+                cdp.call("Runtime.evaluate", expression="0")  # takes in the events sent meanwhile
+                made = sum(1 for e in cdp.events if e["method"] == "WebAudio.audioNodeCreated"
+                           and e["params"]["node"]["nodeType"] == "AudioBufferSource")
+                states = [e["params"]["context"]["contextState"] for e in cdp.events
+                          if e["method"] == "WebAudio.contextChanged"]
+                assert made == len(sounds), f"DevTools saw {made} sources made, the runner {len(sounds)} sounds"
+                assert states and states[-1] == "running", f"context states seen: {states}"
+                suite.figures["sounds started in the walk"] = len(waves)
+            finally:
+                cdp.call("WebAudio.disable")
+                cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=probe["identifier"])
+        suite.check("sound waits for the first key, then one source per sound event, as the runner's",
+                    sound_like_runner)
+
+        def full_screen():
+            probe = cdp.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
+            try:
+                load("?step")
+                page.run(walk, 0, 165)  # the intro skipped, a game begun, no key held
+
+                def probe_of():
+                    return cdp.eval("zvProbe")
+                in_browser = "!!document.fullscreenElement"
+                assert probe_of()["fullscreenRequests"] == 0, "full screen asked for before any key or click"
+                assert not page.state()["FullScreen"]
+
+                def toggle(how):
+                    if how == "F8":
+                        page.key("F8", True)
+                        page.key("F8", False)
+                    elif how == "Alt+Enter":
+                        page.key("Alt", True)
+                        page.key("Enter", True)
+                        page.key("Enter", False)
+                        page.key("Alt", False)
+                    else:  # the page's button, clicked
+                        x, y = cdp.eval("""(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();
+                                                    return [r.x + r.width / 2, r.y + r.height / 2]; })()""")
+                        for kind in ("mousePressed", "mouseReleased"):
+                            cdp.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+                    cdp.eval("Module.zvStep(1, 1)")
+
+                toggle("F8")
+                cdp.wait(in_browser, 5, "full screen after F8")
+                assert page.state()["FullScreen"] and probe_of()["fullscreenRequests"] == 1
+                # The browser leaves full screen by itself (the player's Esc): the game follows.
+                cdp.eval("document.exitFullscreen()")
+                cdp.wait("!document.fullscreenElement && !JSON.parse(Module.zvState()).FullScreen", 5,
+                         "the game to follow the browser out of full screen")
+                toggle("button")
+                cdp.wait(in_browser, 5, "full screen after the page's button")
+                assert page.state()["FullScreen"] and probe_of()["fullscreenRequests"] == 2
+                toggle("Alt+Enter")
+                cdp.wait("!" + in_browser, 5, "the window back after Alt+Enter")
+                assert not page.state()["FullScreen"]
+                cdp.wait("zvProbe.fullscreenChanges === 4", 5, "the browser's four full-screen changes")
+                assert probe_of()["fullscreenRequests"] == 2, probe_of()
+            finally:
+                cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=probe["identifier"])
+        suite.check("full screen: F8, the page's button and Alt+Enter ask the browser; the game follows it out",
+                    full_screen)
 
         def name_lands_in_table():
             # The runner's own player gathers dots for 1500 frames, then the hero lays
@@ -429,15 +555,7 @@ def main():
             bot = os.path.join(args.work, "bot.replay")
             subprocess.run([args.sim, "--home", tempfile.mkdtemp(dir=args.work), "--play", "1", "--frames", "1500",
                             "--bot", "1", "--record", bot], check=True, stdout=subprocess.DEVNULL)
-            lines = open(bot).read().split("\ninput\n", 1)[1].split("\nchecks\n", 1)[0].splitlines()
-            start, frames = 170, []
-            for line in lines:
-                if line.startswith("#") or not line.strip():
-                    continue
-                if line.strip() == "restart":
-                    break
-                count, keys, lag = line.split()
-                frames += [(set() if keys == "-" else {REPLAY_KEYS[k] for k in keys}, int(lag))] * int(count)
+            start, frames = 170, replay_input(bot)
             total = start + len(frames) + 30 * 60 + 200
             game = Script(total)
             game.hold(150, 150, "Enter")
@@ -464,12 +582,8 @@ def main():
                 f"the runner did not enter the name: {native['Modal']}, {native['Scores'][:2]}"
             load("?step")
             page.run(game)
+            assert_like_runner(page, native, native_rgb)
             st = page.state()
-            diffs = compare_states(st, native)
-            assert not diffs, "; ".join(diffs)
-            rgb = page.canvas_rgb()
-            differ = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != native_rgb[i:i + 3])
-            assert differ == 0, f"{differ} pixels differ from the runner's"
             page.screenshot(os.path.join(args.work, "top10.png"))
             suite.figures["score entered"] = st["Scores"][0]["Score"]
         suite.check("a game played to its end: a name typed through key events lands in the table",
@@ -521,6 +635,52 @@ def main():
             assert any(k.startswith("zelvorn:scores.sav.bad") for k in stored), f"stored: {stored}"
         suite.check("a damaged stored table is named, moved aside and its backup taken", damaged_file)
 
+        def saved_game_survives_reload():
+            # Level 1 finished with the input of its golden replay, fed through the page's
+            # key events from the intro on; F2 on the level summary writes save.lvl.
+            start, frames = 170, replay_input(os.path.join(args.replays, "L01.replay"))
+            total = start + len(frames) + 60
+            game = Script(total)
+            game.hold(150, 150, "Enter")
+            game.hold(160, 160, "Enter")
+            for i, (keys, lag) in enumerate(frames):
+                game.held[start + i] = set(keys)
+                game.lag[start + i] = lag
+            trace = suite.runner_trace(game, total, tempfile.mkdtemp(prefix="home-", dir=args.work))
+            done = next((i for i, t in enumerate(trace) if t.get("MenuState") == 15), None)
+            assert done is not None, "the replay's input did not finish level 1 from the menu"
+            end = done + 40
+            game.held, game.lag = game.held[:end], game.lag[:end]
+            for f in range(done + 1, end):
+                game.held[f] = set()
+            game.hold(done + 10, done + 10, "F2")
+            home = tempfile.mkdtemp(prefix="home-", dir=args.work)
+            native, native_rgb = suite.runner(game, end, home)
+            saved = open(os.path.join(home, "save.lvl"), "rb").read()
+            load("?step")
+            page.run(game)
+            assert_like_runner(page, native, native_rgb)
+            stored = cdp.eval("localStorage.getItem('zelvorn:save.lvl')")
+            assert stored and base64.b64decode(stored) == saved, "save.lvl in the browser's storage is not the runner's"
+
+            cdp.call("Page.reload")
+            time.sleep(0.3)
+            page.down.clear()
+            cdp.wait("window.Module && Module.zvState && Module.zvState() !== ''", 120, "the game to start again")
+            # Skip the intro; the main menu's Continue entry is there only with a saved game.
+            resume = Script(300)
+            resume.hold(150, 150, "Enter")
+            resume.hold(160, 160, "Down")
+            resume.hold(170, 170, "Enter")
+            resume.hold(200, 260, "Down")
+            native, native_rgb = suite.runner(resume, 300, home)
+            assert native["Mode"] == 2 and native["LevelNo"] == 2, \
+                f"the runner did not resume at level 2: mode {native['Mode']}, level {native['LevelNo']}"
+            page.run(resume)
+            assert_like_runner(page, native, native_rgb)
+            page.screenshot(os.path.join(args.work, "resumed.png"))
+        suite.check("a saved game survives a reload: Continue resumes it as in the runner", saved_game_survives_reload)
+
         def storage_refused():
             script = cdp.call("Page.addScriptToEvaluateOnNewDocument", source="""
                 Object.defineProperty(window, 'localStorage', {get() {
@@ -534,6 +694,24 @@ def main():
             finally:
                 cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
         suite.check("where storage is refused the page says so and the game still runs", storage_refused)
+
+        def no_simd():
+            # A browser whose WebAssembly lacks SIMD refuses the game's module: the page
+            # says why instead of failing to compile it.
+            script = cdp.call("Page.addScriptToEvaluateOnNewDocument", source="""
+                WebAssembly.validate = () => false;""")
+            try:
+                cdp.call("Page.navigate", url=base)
+                cdp.wait("document.readyState === 'complete' && !document.getElementById('fatal').hidden", 30,
+                         "the page's message")
+                text = cdp.eval("document.getElementById('fatal-text').textContent")
+                assert "SIMD" in text, text
+                assert cdp.eval("document.getElementById('loading').hidden"), "the loading panel stays"
+                time.sleep(1)
+                assert not cdp.eval("!!(window.Module && Module.zvFirstFrameAt)"), "the game started all the same"
+            finally:
+                cdp.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
+        suite.check("a browser without WebAssembly SIMD gets the page's message", no_simd)
     finally:
         try:
             cdp.ws.sock.close()
@@ -547,7 +725,7 @@ def main():
         server.shutdown()
     for k, v in suite.figures.items():
         print(f"figure: {k}: {v}")
-    print(f"screenshots in {args.work}: intro.png play.png top10.png")
+    print(f"screenshots in {args.work}: intro.png play.png top10.png resumed.png")
     print(f"{suite.passed} passed, {suite.failed} failed")
     return 1 if suite.failed else 0
 

@@ -131,10 +131,19 @@ int RunGame(const TRunOptions& options, const TTargetFactory& create) {
     if (target) {
       display->ApplyMode(target->FullScreen());
       if (options.Windowed && target->FullScreen()) target->ToggleFullScreen();
-      display->Show();
-      TEventPump pump(target->Input(), *target);
-      pump.SetBindings(options.Bindings);
-      RunFrames(*target, pump, display.get());
+      bool shown = false;
+      try {
+        display->Show();
+        shown = true;
+      } catch (const std::exception& e) {
+        display->ShowError(e.what());
+        status = 1;
+      }
+      if (shown) {
+        TEventPump pump(target->Input(), *target);
+        pump.SetBindings(options.Bindings);
+        RunFrames(*target, pump, display.get());
+      }
     }
     // The main window goes first (it saves the scores), then the devices it used.
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
 #include <stdexcept>
 
 #include "platform/sdl/terminate.h"
@@ -71,11 +72,9 @@ TSdlDisplay::TSdlDisplay() {
       SDL_DestroyWindow(Win);
       throw std::runtime_error("cannot create the frame texture: " + reason);
     }
-  } else if (!SDL_GetWindowSurface(Win)) {
-    const std::string reason = SDL_GetError();
-    SDL_DestroyWindow(Win);
-    throw std::runtime_error("cannot draw into the window: " + reason);
   }
+  // Without a renderer the window's pixels are made when it is shown, at its final
+  // size (Show): made now, they would be made again when the window is placed.
   SDL_ShowCursor(SDL_DISABLE);
 }
 
@@ -89,6 +88,7 @@ TSdlDisplay::~TSdlDisplay() {
 uint32_t TSdlDisplay::WindowId() const { return SDL_GetWindowID(Win); }
 
 void TSdlDisplay::Show() {
+  if (!Ren && !SDL_GetWindowSurface(Win)) throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
   SDL_ShowWindow(Win);
   SDL_RaiseWindow(Win);
   Draw();
@@ -205,9 +205,11 @@ void TSdlDisplay::Present(const uint16_t* pixels, int width, int height) {
   if (width != kWidth || height != kHeight) return;
   if (!Ren) {
     // Kept for redrawing the window after it was resized or uncovered.
-    std::memcpy(Last.data(), pixels, sizeof(uint16_t) * Last.size());
+    void* last = Last.Get(sizeof(uint16_t) * kWidth * kHeight);
+    if (!last) return;
+    std::memcpy(last, pixels, sizeof(uint16_t) * kWidth * kHeight);
     HasFrame = true;
-    DrawToSurface();
+    Draw();
     return;
   }
   if (!Tex) return;
@@ -235,6 +237,9 @@ void TSdlDisplay::Present(const uint16_t* pixels, int width, int height) {
 void TSdlDisplay::Redraw() { Draw(); }
 
 void TSdlDisplay::Draw() {
+  // A window not shown yet is drawn by Show: placing and sizing it at start-up (the
+  // scale mode, the window mode, twice) would otherwise draw and present it each time.
+  if (!(SDL_GetWindowFlags(Win) & SDL_WINDOW_SHOWN)) return;
   if (!Ren) {
     DrawToSurface();
     return;
@@ -282,17 +287,24 @@ void TSdlDisplay::CopyFrame(const TWindowRect& to) {
 void TSdlDisplay::DrawToSurface() {
   SDL_Surface* s = SDL_GetWindowSurface(Win);  // made anew by SDL after a resize
   if (!s) return;
-  if (!HasFrame) std::fill(Last.begin(), Last.end(), uint16_t{0});
   const SDL_PixelFormat* f = s->format;
+  const auto* last = HasFrame ? static_cast<const uint16_t*>(Last.Get(sizeof(uint16_t) * kWidth * kHeight)) : nullptr;
+  if (!last) {
+    // Black until the first frame: nothing to scale.
+    SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
+    SDL_UpdateWindowSurface(Win);
+    return;
+  }
   const auto layout = f->BytesPerPixel == 4 ? LayoutFromMasks(f->Rmask, f->Gmask, f->Bmask) : std::nullopt;
   const TWindowRect to = FrameRect(Mode, s->w, s->h);
   if (layout && !WholeMultiple(to) && Mode != TScaleMode::Integer && to.W > 0) {
     // As with a renderer: a whole-number enlargement, smoothed down into place.
     const int k = UpscaleFactor(to);
-    Scratch.resize(static_cast<size_t>(kWidth) * k * kHeight * k);
-    ShowFrameScaled(Last.data(), kWidth, kHeight, Scratch.data(), sizeof(uint32_t) * kWidth * k, kWidth * k,
+    auto* scratch = static_cast<uint32_t*>(Scratch.Get(sizeof(uint32_t) * kWidth * k * kHeight * k));
+    if (!scratch) return;
+    ShowFrameScaled(last, kWidth, kHeight, scratch, sizeof(uint32_t) * kWidth * k, kWidth * k,
                     kHeight * k, *layout);
-    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(Scratch.data(), kWidth * k, kHeight * k, 32,
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(scratch, kWidth * k, kHeight * k, 32,
                                                           kWidth * k * static_cast<int>(sizeof(uint32_t)), f->format);
     if (!big) return;
     SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
@@ -301,12 +313,12 @@ void TSdlDisplay::DrawToSurface() {
     SDL_FreeSurface(big);
   } else if (layout) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    ShowFrameScaled(Last.data(), kWidth, kHeight, static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch),
+    ShowFrameScaled(last, kWidth, kHeight, static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch),
                     s->w, s->h, *layout);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   } else {
     // A window in some other format (16-bit colour, say): SDL converts and scales.
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(Last.data(), kWidth, kHeight, 16,
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(last), kWidth, kHeight, 16,
                                                             kWidth * static_cast<int>(sizeof(uint16_t)),
                                                             SDL_PIXELFORMAT_RGB565);
     if (!frame) return;
@@ -316,6 +328,23 @@ void TSdlDisplay::DrawToSurface() {
     SDL_FreeSurface(frame);
   }
   SDL_UpdateWindowSurface(Win);
+}
+
+TPageBuffer::~TPageBuffer() {
+  if (Mem) munmap(Mem, Bytes);
+}
+
+void* TPageBuffer::Get(size_t bytes) {
+  if (bytes <= Bytes) return Mem;
+  if (Mem) munmap(Mem, Bytes);
+  Mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (Mem == MAP_FAILED) {
+    Mem = nullptr;
+    Bytes = 0;
+    return nullptr;
+  }
+  Bytes = bytes;
+  return Mem;
 }
 
 void ShowStartupError(const std::string& message) noexcept {

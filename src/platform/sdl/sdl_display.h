@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,22 @@
 
 namespace zv::sdl {
 
+// Memory for whole frames, mapped with its pages made in one go rather than one fault
+// at a time as the first frame is written (on a virtual machine each fault is dear).
+class TPageBuffer {
+ public:
+  TPageBuffer() = default;
+  TPageBuffer(const TPageBuffer&) = delete;
+  TPageBuffer& operator=(const TPageBuffer&) = delete;
+  ~TPageBuffer();
+  // At least `bytes`, kept from call to call; nullptr when there is no memory.
+  void* Get(size_t bytes);
+
+ private:
+  void* Mem = nullptr;
+  size_t Bytes = 0;
+};
+
 class TSdlDisplay : public TDisplay, public TPresenter {
  public:
   // Creates the window hidden (shown by Show) so that a start in a window never
@@ -29,6 +46,7 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   TSdlDisplay(const TSdlDisplay&) = delete;
   TSdlDisplay& operator=(const TSdlDisplay&) = delete;
 
+  // Throws std::runtime_error when the window cannot be drawn into.
   void Show();
 
   // TDisplay
@@ -77,7 +95,8 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   SDL_Texture* Big = nullptr;  // the whole-number enlargement, made when first needed
   int BigScale = 0;
   bool CanTarget = false;  // the renderer draws into textures
-  std::vector<uint32_t> Scratch;  // the same, without a renderer
+  // The same, without a renderer (every pixel is written each time).
+  TPageBuffer Scratch;
 
   SDL_Window* Win = nullptr;
   SDL_Renderer* Ren = nullptr;
@@ -85,7 +104,7 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   uint32_t TexFormat = SDL_PIXELFORMAT_RGB565;
   TPixelLayout32 Layout;  // of TexFormat when it is a 32-bit format
   // The last frame, for drawing the window again without a renderer.
-  std::vector<uint16_t> Last = std::vector<uint16_t>(static_cast<size_t>(TSurface::Width) * TSurface::Height);
+  TPageBuffer Last;  // the last frame, without a renderer; HasFrame says it was written
   bool IsFullScreen = false;
   bool HasFrame = false;
   bool Blocked = false;

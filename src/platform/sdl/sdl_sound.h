@@ -27,8 +27,9 @@ class TSdlSound : public TSoundDevice {
   bool Initialize() override;
   void Finalize() override;
   bool Initialized() const override { return Ready; }
-  // Converts the wave to the device's format (kept per index; done by Prepare when the
-  // sound is switched on, else on its first playing) and starts it on a free channel.
+  // Converts the wave to the device's format (kept per index; done by Prepare before
+  // the first play frame or when the sound is switched on, else on its first playing)
+  // and starts it on a free channel.
   void Play(int index, const TWave& wave) override;
   void Prepare(int index, const TWave& wave) override;
   bool Prepared(int index) const;  // converted and kept

@@ -227,7 +227,13 @@ namespace {
 
 class TWebDisplay final : public TDisplay, public TPresenter {
  public:
-  void ApplyMode(bool fullScreen) override { zv_js_set_fullscreen(fullScreen ? 1 : 0); }
+  // The main window applies its display mode as it is made, before any key or click:
+  // a request then is refused by the browser (with a console error), so modes are
+  // passed on only once the loop runs.
+  void ApplyMode(bool fullScreen) override {
+    if (Live) zv_js_set_fullscreen(fullScreen ? 1 : 0);
+  }
+  bool Live = false;
   void SetCursorVisible(bool visible) override { zv_js_set_cursor(visible ? 1 : 0); }
   // The page has no window placement of its own to keep.
   void StorePlacement() override {}
@@ -428,6 +434,7 @@ void RunGame(const TTargetFactory& create) {
   loop.Pump = std::make_unique<TWebInput>(loop.Target->Input(), *loop.Target);
   // A page cannot start in full screen: the browser grants it only to a key or click.
   if (loop.Target->FullScreen()) loop.Target->ToggleFullScreen();
+  loop.Display.Live = true;
 
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);

@@ -1,0 +1,161 @@
+#pragma once
+// What both stores do alike: the statements (one text for both dialects: $n
+// parameters, numbered in order of first use, which SQLite binds by position too) and
+// the steps that keep the table of bests and the rank counts, written once over a
+// connection with Do (run), One (first column of the first row) and Text.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/migrations.h"
+#include "server/store.h"
+
+namespace zv::server {
+
+// A statement parameter: a whole number or a text.
+struct TArg {
+  TArg(int64_t v) : Int(v) {}
+  TArg(int32_t v) : Int(v) {}
+  TArg(std::string v) : IsText(true), Text(std::move(v)) {}
+  TArg(const char* v) : IsText(true), Text(v) {}
+  bool IsText = false;
+  int64_t Int = 0;
+  std::string Text;
+};
+
+namespace sql {
+inline constexpr const char* kInsertResult =
+    "INSERT INTO results (record, name, score, created_at) VALUES ($1, $2, $3, $4) ON CONFLICT (record) DO NOTHING";
+inline constexpr const char* kResultOfRecord = "SELECT id FROM results WHERE record = $1";
+inline constexpr const char* kNameOfResult = "SELECT name FROM results WHERE id = $1";
+inline constexpr const char* kDeleteResult = "DELETE FROM results WHERE id = $1";
+inline constexpr const char* kDeleteResultsOfName = "DELETE FROM results WHERE name = $1";
+inline constexpr const char* kBestOf = "SELECT score FROM best WHERE name = $1";
+inline constexpr const char* kSetBest =
+    "INSERT INTO best (name, score, created_at, result_id) VALUES ($1, $2, $3, $4) ON CONFLICT (name) DO UPDATE SET "
+    "score = excluded.score, created_at = excluded.created_at, result_id = excluded.result_id";
+inline constexpr const char* kDeleteBest = "DELETE FROM best WHERE name = $1";
+// The best of a name's remaining results (after removals).
+inline constexpr const char* kBestFromResults =
+    "INSERT INTO best (name, score, created_at, result_id) SELECT name, score, created_at, id FROM results "
+    "WHERE name = $1 ORDER BY score DESC, created_at, id LIMIT 1";
+inline constexpr const char* kCountBand =
+    "INSERT INTO rank_buckets (bucket, names) VALUES ($1, $2) "
+    "ON CONFLICT (bucket) DO UPDATE SET names = rank_buckets.names + excluded.names";
+inline constexpr const char* kCountScore =
+    "INSERT INTO score_counts (score, names) VALUES ($1, $2) "
+    "ON CONFLICT (score) DO UPDATE SET names = score_counts.names + excluded.names";
+// The names with a higher best: whole bands above, then the scores above inside the band.
+inline constexpr const char* kNamesAbove =
+    "SELECT (SELECT COALESCE(SUM(names), 0) FROM rank_buckets WHERE bucket > $1) + "
+    "(SELECT COALESCE(SUM(names), 0) FROM score_counts WHERE score > $2 AND score < $3)";
+inline constexpr const char* kTop =
+    "SELECT name, score, created_at FROM best ORDER BY score DESC, created_at, name LIMIT $1 OFFSET $2";
+inline constexpr const char* kLatest = "SELECT id, name, score, created_at FROM results ORDER BY id DESC LIMIT $1";
+inline constexpr const char* kCountResults = "SELECT COUNT(*) FROM results";
+inline constexpr const char* kCountNames = "SELECT COUNT(*) FROM best";
+}  // namespace sql
+
+// Commits when Commit is called; rolls back when it goes out of scope before (an
+// exception on the way).
+template <class TDb>
+class TTransaction {
+ public:
+  TTransaction(TDb& db, const char* begin) : Db(db) { Db.Exec(begin); }
+  ~TTransaction() {
+    if (!Done) {
+      try {
+        Db.Exec("ROLLBACK");
+      } catch (...) {
+      }
+    }
+  }
+  TTransaction(const TTransaction&) = delete;
+  TTransaction& operator=(const TTransaction&) = delete;
+  void Commit() {
+    Db.Exec("COMMIT");
+    Done = true;
+  }
+
+ private:
+  TDb& Db;
+  bool Done = false;
+};
+
+// 1 + the names whose best is higher than `score`.
+template <class TDb>
+int64_t RankOf(TDb& db, int64_t score) {
+  const int64_t band = RankBucket(score);
+  return 1 + db.One(sql::kNamesAbove, {band, score, (band + 1) * kRankBand}).value_or(0);
+}
+
+template <class TDb>
+std::optional<int32_t> BestOf(TDb& db, const std::string& name) {
+  const std::optional<int64_t> s = db.One(sql::kBestOf, {name});
+  if (!s) return std::nullopt;
+  return static_cast<int32_t>(*s);
+}
+
+// A best enters (by = 1) or leaves (by = -1) the counts of its band and its score.
+template <class TDb>
+void CountBest(TDb& db, int64_t score, int64_t by) {
+  db.Do(sql::kCountBand, {RankBucket(score), by});
+  db.Do(sql::kCountScore, {score, by});
+}
+
+// A new result of a name: the name's best (and the counts) follow when it is higher.
+template <class TDb>
+void ImproveBest(TDb& db, const std::string& name, int32_t score, int64_t at, int64_t id) {
+  const std::optional<int32_t> old = BestOf(db, name);
+  if (old && *old >= score) return;
+  db.Do(sql::kSetBest, {name, score, at, id});
+  if (old) CountBest(db, *old, -1);
+  CountBest(db, score, 1);
+}
+
+// After removals: the name's best from its remaining results, counts kept.
+template <class TDb>
+void RebuildBest(TDb& db, const std::string& name) {
+  const std::optional<int32_t> old = BestOf(db, name);
+  db.Do(sql::kDeleteBest, {name});
+  if (old) CountBest(db, *old, -1);
+  db.Do(sql::kBestFromResults, {name});
+  if (const std::optional<int32_t> now = BestOf(db, name)) CountBest(db, *now, 1);
+}
+
+// One result, inside the caller's write transaction.
+template <class TDb>
+TAddOutcome AddResult(TDb& db, const TNewResult& r) {
+  TAddOutcome out;
+  db.Do(sql::kInsertResult, {r.Record, r.Name, r.Score, r.At});
+  out.Inserted = db.Changes() == 1;
+  if (out.Inserted) {
+    out.Id = db.LastId();
+    ImproveBest(db, r.Name, r.Score, r.At, out.Id);
+  } else {
+    out.Id = db.One(sql::kResultOfRecord, {r.Record}).value_or(0);
+  }
+  out.Best = BestOf(db, r.Name).value_or(r.Score);
+  out.Rank = RankOf(db, out.Best);
+  return out;
+}
+
+// Inside the caller's write transaction; false when no result has the id.
+template <class TDb>
+bool RemoveResultIn(TDb& db, int64_t id) {
+  const std::optional<std::string> name = db.Text(sql::kNameOfResult, {id});
+  if (!name) return false;
+  db.Do(sql::kDeleteResult, {id});
+  RebuildBest(db, *name);
+  return true;
+}
+
+template <class TDb>
+int64_t RemoveNameIn(TDb& db, const std::string& name) {
+  db.Do(sql::kDeleteResultsOfName, {name});
+  const int64_t n = db.Changes();
+  RebuildBest(db, name);
+  return n;
+}
+
+}  // namespace zv::server
