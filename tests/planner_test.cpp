@@ -10,6 +10,8 @@
 #include "game/game.h"
 #include "game/hero.h"
 #include "game/level_writer.h"
+#include "game/monster_kinds.h"
+#include "game/monsters.h"
 #include "game_fixture.h"
 #include "sim/options.h"
 #include "sim/planner.h"
@@ -85,6 +87,32 @@ TEST_F(PlannerRun, WaitsOutABlastAcrossItsWay) {
   EXPECT_TRUE(recorder.Sim().Game().LevelDone);
   EXPECT_GT(frames, 120);  // it could not pass before the blast
   EXPECT_EQ(deaths, 0);
+}
+
+TEST_F(PlannerRun, WalksPastAMonsterFrozenInItsFadeInOffScreen) {
+  // The only way to the key enters a hall on the next screen just beside a shot-proof
+  // roller that was revealed and left before its fade-in ended: it stands frozen until
+  // its screen shows again. The player must go in (which wakes it, and it roams off)
+  // rather than wait for it, which only its random steps after a long wait would end.
+  // Waking it at arm's length may cost a life.
+  TLevelBuilder b(1, TLevelBuilder::TStart::Solid);
+  b.Carve(3, 1, 3, 14).Carve(1, 15, 8, 26);
+  b.Entrance(3, 2).Item(7, 25, itKey).Exit(8, 25);
+  b.Monster(MakeMonster(mcArmouredRoller, 3, 16, MakeBehaviour({1, 10, 0, 2, 0})));
+  b.Write(Data() + "L01.lvl");
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    TPlanner planner(seed);
+    TReplayRecorder recorder(Options(), planner, 4000);
+    TPlayerB& roller = *recorder.Sim().Game().Bad->List.at(0);
+    roller.Visible = true;
+    roller.SetState(psAppear);
+    int deaths = 0;
+    const int64_t frames = Play(recorder, 4000, deaths);
+    EXPECT_TRUE(recorder.Sim().Game().LevelDone);
+    EXPECT_LT(frames, 900);  // no long wait in front of it
+    EXPECT_LE(deaths, 1);
+  }
 }
 
 TEST_F(PlannerRun, TheSameSeedPlaysTheSameGameAndOthersDiffer) {

@@ -73,7 +73,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::Mine, 4, 8, kMine}, {A::Turret, 6, 6, kTurret}};
       break;
     case 6:  // Hidden bomb layers; guards that walk, wait and rush.
-      p.Keys = 7, p.Vaults = 2, p.Tour = 850, p.Secrets = 8, p.Shortcuts = 18, p.MonsterPercent = 75, p.PathWeight = 2;
+      p.Keys = 7, p.Vaults = 2, p.Tour = 850, p.Secrets = 8, p.Shortcuts = 18, p.MonsterPercent = 90, p.PathWeight = 2;
       p.MazeWeight = 50, p.RoomsWeight = 25, p.HallWeight = 10, p.BlocksWeight = 15;
       p.Gifts = {6, 13};
       p.SecretPool = {5, 6, 8, 9, 10, 12, 13};
@@ -83,7 +83,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::BombLayer, 5, 8, kLayer}};
       break;
     case 7:  // Crystal machines only a touch can break: shields are the weapon. Faster hunts.
-      p.Keys = 8, p.Vaults = 2, p.Tour = 950, p.Secrets = 9, p.Shortcuts = 18, p.MonsterPercent = 80;
+      p.Keys = 8, p.Vaults = 2, p.Tour = 950, p.Secrets = 9, p.Shortcuts = 18, p.MonsterPercent = 100;
       p.MazeWeight = 50, p.RoomsWeight = 25, p.HallWeight = 10, p.BlocksWeight = 15;
       p.Gifts = {6, 6, 6, 9};
       p.SecretPool = {5, 6, 6, 8, 9, 10, 12, 13};
@@ -93,7 +93,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::Turret, 6, 8, kTurret}, {A::BombLayer, 5, 8, kLayer}};
       break;
     case 8:  // Big swarms and fierce chases: the hunters outrun the hero when close.
-      p.Keys = 8, p.Vaults = 3, p.Tour = 1000, p.Secrets = 9, p.Shortcuts = 20, p.Lives = 2, p.MonsterPercent = 75, p.PathWeight = 2;
+      p.Keys = 8, p.Vaults = 3, p.Tour = 1000, p.Secrets = 9, p.Shortcuts = 20, p.Lives = 2, p.MonsterPercent = 110, p.PathWeight = 2;
       p.MazeWeight = 55, p.RoomsWeight = 22, p.HallWeight = 8, p.BlocksWeight = 15;
       p.Gifts = {6, 9, 13};
       p.SecretPool = {5, 6, 8, 9, 10, 12, 13};
@@ -103,7 +103,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::Mine, 4, 10, kMineHard}, {A::Turret, 6, 10, kTurret}, {A::BombLayer, 5, 10, kLayer}};
       break;
     case 9:  // A fortress: hidden turrets and bomb layers thick around the vaults.
-      p.Keys = 9, p.Vaults = 3, p.Tour = 1050, p.Secrets = 10, p.Shortcuts = 20, p.MonsterPercent = 70, p.PathWeight = 2;
+      p.Keys = 9, p.Vaults = 3, p.Tour = 1050, p.Secrets = 10, p.Shortcuts = 20, p.MonsterPercent = 100, p.PathWeight = 2;
       p.MazeWeight = 55, p.RoomsWeight = 20, p.HallWeight = 10, p.BlocksWeight = 15;
       p.Gifts = {6, 13, 9, 5};
       p.SecretPool = {5, 6, 8, 9, 10, 12, 13};
@@ -113,7 +113,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::BombLayer, 5, 14, kLayerHard}};
       break;
     case 10:  // The finale: every machine, the longest journey, the tightest chases.
-      p.Keys = 10, p.Vaults = 4, p.Tour = 1150, p.Secrets = 10, p.Shortcuts = 22, p.Lives = 2, p.MonsterPercent = 60, p.PathWeight = 2;
+      p.Keys = 10, p.Vaults = 4, p.Tour = 1000, p.Secrets = 10, p.Shortcuts = 22, p.MonsterPercent = 72, p.PathWeight = 2;
       p.MazeWeight = 55, p.RoomsWeight = 20, p.HallWeight = 10, p.BlocksWeight = 15;
       p.Gifts = {6, 6, 13, 9};
       p.SecretPool = {5, 6, 8, 9, 10, 12, 13};

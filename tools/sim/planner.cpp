@@ -11,6 +11,7 @@
 #include "game/hero.h"
 #include "game/level.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
 #include "game/shield.h"
 
 namespace zv::sim {
@@ -90,6 +91,16 @@ void TPlanner::MarkMonster(const TGame& g, const TPlayerB& m) {
   const bool cluster = dynamic_cast<const TPlayerB2*>(&m) != nullptr;
   const bool mine = dynamic_cast<const TPlayerB3*>(&m) != nullptr;
   const bool shooter = dynamic_cast<const TPlayerB1*>(&m) != nullptr;
+  if (m.State == psAppear && !InView(g.Level->View, CellOf(m.Y), CellOf(m.X))) {
+    // Its fade-in only runs while its screen is shown: off screen it stands frozen
+    // and harmless where it is, often in the only way to a key. Marking it would close
+    // that way for good; passing close only costs a little, and once its screen shows
+    // it is marked in full and kept away from while it wakes.
+    for (int32_t r = mr - 2; r <= mr + 2; ++r)
+      for (int32_t c = mc - 2; c <= mc + 2; ++c)
+        if (TLevel::IsInside(r, c)) Extra[static_cast<size_t>(Index(r, c))] += 4;
+    return;
+  }
   // Body: its cell and the ring around it (it may be between two cells). Clusters burst
   // a cell and a half away and mines arm at their trap radius: keep further off.
   int32_t body = 1;
