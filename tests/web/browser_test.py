@@ -478,12 +478,13 @@ def main():
                 load("?step")
                 del cdp.events[:]
                 assert page.state()["SoundOn"], "the game has no sound on the page"
-                assert cdp.eval("Module.zvWaves.filter(Boolean).length") == 8, "the eight waves are not decoded"
                 page.run(walk, 0, 149)  # the intro: no key yet
                 assert cdp.eval("Module.zvAudio.state") == "suspended", "sound runs before the player's first gesture"
                 assert cdp.eval("zvProbe.waves") == before
                 page.run(walk, 150)
                 cdp.wait("Module.zvAudio.state === 'running'", 10, "the sound to start after the first key")
+                # The waves are made when the game first needs them, each once.
+                assert cdp.eval("Module.zvWaves.filter(Boolean).length") == 8, "the eight waves are not decoded"
                 waves = cdp.eval("zvProbe.waves")
                 assert waves == sounds, f"sources started for waves {waves}, the runner's sounds {sounds}"
                 cdp.call("Runtime.evaluate", expression="0")  # takes in the events sent meanwhile
