@@ -33,8 +33,7 @@ void WriteAll(const std::string& path, const TBytes& bytes) {
 // its packs, as the build records them.
 struct TDataCopy {
   TDataCopy() {
-    for (const auto& e : fs::directory_iterator(ZELVORN_TEST_DATA_DIR))
-      if (e.path().extension() == ".gp") fs::copy_file(e.path(), Data / e.path().filename().string());
+    CopyPicturePacks(Data.Path());
     TLevelBuilder(1).Entrance(5, 5).Exit(5, 8).Item(5, 7, itKey).Write(Data / "L01.lvl");
     for (const char* name : RequiredPacks()) {
       const TBytes bytes = ReadWholeFile(Data / name, 64u << 20);

@@ -139,8 +139,7 @@ TEST(FirstUseTest, ADamagedStoredWaveIsNamedAtItsFirstPlayingAndNothingPlays) {
 class FirstUseWindowTest : public ::testing::Test {
  protected:
   FirstUseWindowTest() {
-    for (const auto& e : fs::directory_iterator(ZELVORN_TEST_DATA_DIR))
-      if (e.path().extension() == ".gp") fs::copy_file(e.path(), Data / e.path().filename().string());
+    CopyPicturePacks(Data.Path());
     TLevelBuilder b(1);
     b.Entrance(5, 5).Exit(5, 8).Item(5, 7, itKey);
     b.Write(Data / "L01.lvl");

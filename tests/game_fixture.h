@@ -46,6 +46,18 @@ class TTempDir {
   std::string Dir;
 };
 
+#ifdef ZELVORN_TEST_DATA_DIR
+// Fills a test's DATA folder with the built picture packs (those files only: the
+// levels are each test's own); extra names are copied from the built folder too.
+inline void CopyPicturePacks(const std::filesystem::path& data, std::initializer_list<const char*> extra = {}) {
+  namespace fs = std::filesystem;
+  fs::create_directories(data);
+  for (const auto& e : fs::directory_iterator(ZELVORN_TEST_DATA_DIR))
+    if (e.path().extension() == ".gp") fs::copy_file(e.path(), data / e.path().filename());
+  for (const char* name : extra) fs::copy_file(fs::path(ZELVORN_TEST_DATA_DIR) / name, data / name);
+}
+#endif
+
 // Every drawing operation of a frame, for checks of positions and patterns.
 struct TDrawOp {
   std::string Op;  // "draw", "alpha", "clear"

@@ -29,9 +29,7 @@ using sim::TSimulator;
 class KeepingScores : public ::testing::Test {
  protected:
   KeepingScores() {
-    std::filesystem::create_directories(Data());
-    for (const auto& e : std::filesystem::directory_iterator(ZELVORN_TEST_DATA_DIR))
-      if (e.path().extension() == ".gp") std::filesystem::copy_file(e.path(), Data() + e.path().filename().string());
+    CopyPicturePacks(Data());
     WriteLevel(1);
     WriteLevel(2);
   }

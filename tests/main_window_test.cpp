@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
-    for (const auto& e : fs::directory_iterator(ZELVORN_TEST_DATA_DIR))
-      if (e.path().extension() == ".gp") fs::copy_file(e.path(), Data / e.path().filename().string());
+    CopyPicturePacks(Data.Path());
     WriteLevel(1);
     WriteLevel(2);
   }

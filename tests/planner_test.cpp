@@ -25,9 +25,7 @@ using namespace zv::sim;
 class PlannerRun : public ::testing::Test {
  protected:
   PlannerRun() {
-    std::filesystem::create_directories(Data());
-    for (const auto& e : std::filesystem::directory_iterator(ZELVORN_TEST_DATA_DIR))
-      if (e.path().extension() == ".gp") std::filesystem::copy_file(e.path(), Data() + e.path().filename().string());
+    CopyPicturePacks(Data());
   }
   std::string Data() const { return Temp / "DATA/"; }
   TSimOptions Options() const {

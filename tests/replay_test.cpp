@@ -108,10 +108,7 @@ TEST(ReplayFormat, DamagedFilesAreRefusedWithTheLine) {
 class ReplayRun : public ::testing::Test {
  protected:
   ReplayRun() {
-    std::filesystem::create_directories(Data());
-    for (const auto& e : std::filesystem::directory_iterator(ZELVORN_TEST_DATA_DIR))
-      if (e.path().extension() == ".gp" || e.path().filename() == "L01.lvl" || e.path().filename() == "L02.lvl")
-        std::filesystem::copy_file(e.path(), Data() + e.path().filename().string());
+    CopyPicturePacks(Data(), {"L01.lvl", "L02.lvl"});
   }
   std::string Data() const { return Temp / "DATA/"; }
   TSimOptions Options() const {

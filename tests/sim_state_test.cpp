@@ -126,9 +126,7 @@ class SimState : public ::testing::Test {
  protected:
   SimState() {
     // The generated picture packs (backgrounds, menus, intro); the levels are ours.
-    std::filesystem::create_directories(Data());
-    for (const auto& e : std::filesystem::directory_iterator(ZELVORN_TEST_DATA_DIR))
-      if (e.path().extension() == ".gp") std::filesystem::copy_file(e.path(), Data() + e.path().filename().string());
+    CopyPicturePacks(Data());
     WriteLevel(1);
     WriteLevel(2);
   }
