@@ -190,6 +190,23 @@ class Script:
         return "\n".join(lines) + "\n"
 
 
+# The frame where a replay's input starts: the intro skipped and a new game begun by two
+# Enters from the menu.
+GAME_START = 170
+
+
+def game_from_menu(frames, after):
+    """A script that skips the intro, starts a game and then plays a replay's input,
+    followed by `after` frames with no key."""
+    game = Script(GAME_START + len(frames) + after)
+    game.hold(150, 150, "Enter")
+    game.hold(160, 160, "Enter")
+    for i, (keys, lag) in enumerate(frames):
+        game.held[GAME_START + i] = set(keys)
+        game.lag[GAME_START + i] = lag
+    return game
+
+
 class Page:
     def __init__(self, cdp):
         self.cdp = cdp
@@ -556,14 +573,9 @@ def main():
             bot = os.path.join(args.work, "bot.replay")
             subprocess.run([args.sim, "--home", tempfile.mkdtemp(dir=args.work), "--play", "1", "--frames", "1500",
                             "--bot", "1", "--record", bot], check=True, stdout=subprocess.DEVNULL)
-            start, frames = 170, replay_input(bot)
-            total = start + len(frames) + 30 * 60 + 200
-            game = Script(total)
-            game.hold(150, 150, "Enter")
-            game.hold(160, 160, "Enter")
-            for i, (keys, lag) in enumerate(frames):
-                game.held[start + i] = set(keys)
-                game.lag[start + i] = lag
+            start, frames = GAME_START, replay_input(bot)
+            game = game_from_menu(frames, 30 * 60 + 200)
+            total = len(game.held)
             for k in range(60):
                 game.hold(start + len(frames) + 30 * k + 5, start + len(frames) + 30 * k + 5, "Alt")
             home = tempfile.mkdtemp(prefix="home-", dir=args.work)
@@ -639,14 +651,8 @@ def main():
         def saved_game_survives_reload():
             # Level 1 finished with the input of its golden replay, fed through the page's
             # key events from the intro on; F2 on the level summary writes save.lvl.
-            start, frames = 170, replay_input(os.path.join(args.replays, "L01.replay"))
-            total = start + len(frames) + 60
-            game = Script(total)
-            game.hold(150, 150, "Enter")
-            game.hold(160, 160, "Enter")
-            for i, (keys, lag) in enumerate(frames):
-                game.held[start + i] = set(keys)
-                game.lag[start + i] = lag
+            game = game_from_menu(replay_input(os.path.join(args.replays, "L01.replay")), 60)
+            total = len(game.held)
             trace = suite.runner_trace(game, total, tempfile.mkdtemp(prefix="home-", dir=args.work))
             done = next((i for i, t in enumerate(trace) if t.get("MenuState") == 15), None)
             assert done is not None, "the replay's input did not finish level 1 from the menu"
