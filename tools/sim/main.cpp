@@ -101,13 +101,19 @@ class TRunOutputs {
   zv::sim::TJsonDrawLog DrawLog;
 };
 
-int Verify(const zv::sim::TCommandLine& cl) {
-  using namespace zv::sim;
-  const TReplay replay = ParseReplay(ReadTextFile(cl.VerifyFile), cl.VerifyFile);
-  TSimOptions options;
+// The folders and the sound device every kind of run takes from the command line.
+zv::sim::TSimOptions FolderOptions(const zv::sim::TCommandLine& cl) {
+  zv::sim::TSimOptions options;
   options.DataDir = cl.DataDir;
   options.HomeDir = cl.HomeDir;
   options.NoSoundDevice = cl.NoSoundDevice;
+  return options;
+}
+
+int Verify(const zv::sim::TCommandLine& cl) {
+  using namespace zv::sim;
+  const TReplay replay = ParseReplay(ReadTextFile(cl.VerifyFile), cl.VerifyFile);
+  TSimOptions options = FolderOptions(cl);
   const TVerifyResult result = VerifyReplay(replay, options);
   (result.Ok ? std::cout : std::cerr) << cl.VerifyFile << ": " << result.Message << "\n";
   return result.Ok ? 0 : kExitReplayDiffers;
@@ -116,11 +122,8 @@ int Verify(const zv::sim::TCommandLine& cl) {
 // A run with made input (--bot or --soak), recorded in memory and written with --record.
 int RunMade(const zv::sim::TCommandLine& cl) {
   using namespace zv::sim;
-  TSimOptions options;
-  options.DataDir = cl.DataDir;
-  options.HomeDir = cl.HomeDir;
+  TSimOptions options = FolderOptions(cl);
   options.PlayLevel = cl.PlayLevel;
-  options.NoSoundDevice = cl.NoSoundDevice;
   options.Cells = cl.Cells;
   TRunOutputs outputs(cl);
   std::unique_ptr<TInputSource> source;
@@ -229,11 +232,8 @@ const char* DeathCause(const zv::TGame& g, int32_t row, int32_t col, int32_t x, 
 // done, the game over or the last frame; one JSON line for the measuring script.
 int RunTune(const zv::sim::TCommandLine& cl) {
   using namespace zv::sim;
-  TSimOptions options;
-  options.DataDir = cl.DataDir;
-  options.HomeDir = cl.HomeDir;
+  TSimOptions options = FolderOptions(cl);
   options.PlayLevel = cl.PlayLevel;
-  options.NoSoundDevice = cl.NoSoundDevice;
   TPlanner planner(cl.TuneSeed);
   TReplayRecorder recorder(options, planner, cl.Frames);
   const zv::TGame& g = recorder.Sim().Game();
@@ -270,13 +270,10 @@ int Run(const zv::sim::TCommandLine& cl) {
   if (!cl.VerifyFile.empty()) return Verify(cl);
   if (cl.HasTune) return RunTune(cl);
   if (!cl.RecordFile.empty() || cl.HasBot || cl.HasSoak) return RunMade(cl);
-  TSimOptions options;
-  options.DataDir = cl.DataDir;
-  options.HomeDir = cl.HomeDir;
+  TSimOptions options = FolderOptions(cl);
   options.Lag = cl.Lag;
   options.ResultServer = cl.ResultServer;
   options.PlayLevel = cl.PlayLevel;
-  options.NoSoundDevice = cl.NoSoundDevice;
   options.Cells = cl.Cells;
   if (!cl.InputFile.empty()) {
     std::ifstream in(cl.InputFile, std::ios::binary);
