@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "main_target.h"
 #include "app/main_window.h"
 #include "menu/score.h"
 #include "platform/files.h"
@@ -27,17 +28,7 @@ using namespace zv::sdl;
 
 namespace {
 
-class TMainTarget : public TEventTarget {
- public:
-  explicit TMainTarget(TfmZVMain& main) : Main(main) {}
-  void KeyDown(uint8_t vk) override { Main.FormKeyDown(vk); }
-  void TextInput(const std::string& utf8) override { Main.TextInput(utf8); }
-  void FocusChanged(bool active) override { Main.FocusChanged(active); }
-  void WindowClose() override { Main.RequestClose(); }
-
- private:
-  TfmZVMain& Main;
-};
+using zv::test::TMainTarget;
 
 SDL_Event KeyEvent(SDL_Scancode s, bool down) {
   SDL_Event e{};

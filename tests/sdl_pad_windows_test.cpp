@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "main_target.h"
 #include "app/main_window.h"
 #include "platform/sdl/event_pump.h"
 #include "windows/name_entry.h"
@@ -19,17 +20,7 @@ using namespace zv::sdl;
 
 namespace {
 
-// The main window as the program's loop drives it.
-class TMainTarget : public TEventTarget {
- public:
-  explicit TMainTarget(TfmZVMain& main) : Main(main) {}
-  void KeyDown(uint8_t vk) override { Main.FormKeyDown(vk); }
-  void TextInput(const std::string& utf8) override { Main.TextInput(utf8); }
-  void FocusChanged(bool active) override { Main.FocusChanged(active); }
-
- private:
-  TfmZVMain& Main;
-};
+using zv::test::TMainTarget;
 
 class SdlPadWindowsTest : public testing::Test {
  protected:

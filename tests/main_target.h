@@ -1,0 +1,24 @@
+#pragma once
+// The main window as the program's event loop drives it, for tests that feed it SDL
+// events through the real pump.
+#include <cstdint>
+#include <string>
+
+#include "app/main_window.h"
+#include "platform/sdl/event_target.h"
+
+namespace zv::test {
+
+class TMainTarget : public sdl::TEventTarget {
+ public:
+  explicit TMainTarget(TfmZVMain& main) : Main(main) {}
+  void KeyDown(uint8_t vk) override { Main.FormKeyDown(vk); }
+  void TextInput(const std::string& utf8) override { Main.TextInput(utf8); }
+  void FocusChanged(bool active) override { Main.FocusChanged(active); }
+  void WindowClose() override { Main.RequestClose(); }
+
+ private:
+  TfmZVMain& Main;
+};
+
+}  // namespace zv::test
