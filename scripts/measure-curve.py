@@ -9,6 +9,8 @@ the curve the campaign aims at, and draws completion rate and time per level as 
 Usage: scripts/measure-curve.py [--build build] [--seeds 20] [--levels 1-10] [--jobs 2]
                                 [--results FILE] [--plot docs/levels-curve.png]
        scripts/measure-curve.py --from FILE [--plot ...]    (table and plot from saved results)
+       scripts/measure-curve.py --levels 6-8 --merge FILE --results FILE ...
+                                (play some levels, keep the other levels' games from FILE)
 The plot needs python3-cairo (scripts/deps.sh measure). Runs at nice 10.
 """
 import argparse
@@ -73,6 +75,8 @@ def summarise(results):
             "causes": causes,
             "screens": screens,
             "unfinished": sum(1 for g in games if not g["done"] and g["livesLost"] < 6),
+            # out of time with every key taken: the way to the exit was the trouble
+            "keys_all": sum(1 for g in games if not g["done"] and g["livesLost"] < 6 and g.get("keysLeft") == 0),
         })
     return rows
 
@@ -89,6 +93,8 @@ def table(rows):
         done = f"{r['rate']:.0f} % ({round(r['rate'] * r['games'] / 100)}/{r['games']})"
         if r["unfinished"]:
             done += f", {r['unfinished']} out of time"
+            if r["keys_all"]:
+                done += f" ({r['keys_all']} with every key)"
         lines.append(f"| {r['level']} | {done} | {minutes} | {r['lost']:.1f} / {lost_won} | {causes} | {screens} |")
     return "\n".join(lines)
 
@@ -197,6 +203,7 @@ def main():
     ap.add_argument("--frames", type=int, default=36000, help="longest game in frames (default 20 minutes)")
     ap.add_argument("--results", help="write every game's result here (JSON lines)")
     ap.add_argument("--from", dest="source", help="read results written with --results instead of playing")
+    ap.add_argument("--merge", help="results (JSON lines) whose games of the levels not played now are kept")
     ap.add_argument("--plot", help="write the plot here (PNG)")
     args = ap.parse_args()
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -205,6 +212,12 @@ def main():
             results = [json.loads(line) for line in f if line.strip()]
     else:
         results = measure(args)
+        if args.merge:
+            played = {r["level"] for r in results}
+            with open(args.merge) as f:
+                kept = [json.loads(line) for line in f if line.strip()]
+            results = sorted([r for r in kept if r["level"] not in played] + results,
+                             key=lambda r: (r["level"], r["seed"]))
         if args.results:
             with open(args.results, "w") as f:
                 f.writelines(json.dumps(r) + "\n" for r in results)

@@ -237,8 +237,8 @@ int RunTune(const zv::sim::TCommandLine& cl) {
   TPlanner planner(cl.TuneSeed);
   TReplayRecorder recorder(options, planner, cl.Frames);
   const zv::TGame& g = recorder.Sim().Game();
-  std::ostringstream deaths;
-  int32_t deathCount = 0;
+  std::ostringstream deaths, keys;
+  int32_t deathCount = 0, keyCount = 0;
   bool done = false;
   int64_t f = 0;
   for (; f < cl.Frames; ++f) {
@@ -246,7 +246,9 @@ int RunTune(const zv::sim::TCommandLine& cl) {
     const bool wasAlive = hero.State != zv::psDying && hero.State != zv::psDead;
     const int32_t row = (hero.Y + 24) / zv::kCellSize, col = (hero.X + 24) / zv::kCellSize;
     const char* cause = wasAlive ? DeathCause(g, row, col, hero.X, hero.Y) : "";
+    const int32_t keysBefore = g.KeysLeft;
     recorder.RunFrame();
+    if (g.KeysLeft < keysBefore) keys << (keyCount++ ? "," : "") << f;
     if (wasAlive && hero.State == zv::psDying) {
       deaths << (deathCount++ ? "," : "") << "{\"frame\":" << f << ",\"screen\":" << (row / zv::kScreenRows) * 10 + col / zv::kScreenCols
              << ",\"row\":" << row << ",\"col\":" << col << ",\"cause\":\"" << cause << "\"}";
@@ -261,7 +263,7 @@ int RunTune(const zv::sim::TCommandLine& cl) {
   std::cout << "{\"level\":" << cl.PlayLevel << ",\"seed\":" << cl.TuneSeed << ",\"done\":" << (done ? "true" : "false")
             << ",\"frames\":" << f << ",\"livesLost\":" << deathCount << ",\"keysLeft\":" << int{g.KeysLeft}
             << ",\"dots\":" << g.Dots << ",\"kills\":" << g.Kills() << ",\"at\":[" << (g.Hero->Y + 24) / zv::kCellSize << ","
-            << (g.Hero->X + 24) / zv::kCellSize << "]" << ",\"deaths\":[" << deaths.str() << "]}\n";
+            << (g.Hero->X + 24) / zv::kCellSize << "]" << ",\"keys\":[" << keys.str() << "],\"deaths\":[" << deaths.str() << "]}\n";
   return 0;
 }
 

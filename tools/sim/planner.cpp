@@ -1,6 +1,7 @@
 #include "sim/planner.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -27,6 +28,12 @@ constexpr int kReverse[4] = {1, 0, 3, 2};
 constexpr int32_t kWallCost = 14;    // two shots and the wait for the bricks to fall
 constexpr int32_t kShieldTrust = 45; // frames of shield left that still make the hero bold
 constexpr int32_t kPatience = 150;   // frames of waiting before a way through risk is taken
+// Cells further than this (rows plus columns) from the hero: what threatens them now will
+// have moved on by the time he gets there, so it only makes the way dearer. Otherwise one
+// monster roaming anywhere on a long way to the exit keeps the hero standing for minutes.
+constexpr int32_t kHorizon = 10;
+constexpr int32_t kFarBlockCost = 24;
+constexpr int32_t kFarRiskCost = 10;
 
 int DirIndex(TPlayerState s) {
   for (int d = 0; d < 4; ++d)
@@ -221,8 +228,13 @@ void TPlanner::Plan(const TGame& g, int32_t row, int32_t col, bool throughRisk, 
       } else if (!Walkable(g, nr, nc)) {
         continue;
       }
-      if (danger[n] == kBlock || (danger[n] == kRisk && !throughRisk)) continue;
-      if (danger[n] == kRisk) step += 20;
+      if (std::abs(nr - row) + std::abs(nc - col) > kHorizon) {
+        if (danger[n] == kBlock) step += kFarBlockCost;
+        else if (danger[n] == kRisk) step += kFarRiskCost;
+      } else {
+        if (danger[n] == kBlock || (danger[n] == kRisk && !throughRisk)) continue;
+        if (danger[n] == kRisk) step += 20;
+      }
       const int32_t next = cost + step;
       if (Cost[n] >= 0 && Cost[n] <= next) continue;
       Cost[n] = next;
