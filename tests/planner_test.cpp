@@ -113,6 +113,28 @@ TEST_F(PlannerRun, WalksPastAMonsterFrozenInItsFadeInOffScreen) {
   }
 }
 
+TEST_F(PlannerRun, SetsOffAlongAWayThatAMonsterRoamsFarAhead) {
+  // The only way to the key turns a corner and passes a shot-proof roller some twenty
+  // cells on. By the time the hero gets there it will have moved: he sets off at once
+  // (without the shield he starts with) rather than stand at the entrance until it does.
+  TLevelBuilder b(1, TLevelBuilder::TStart::Solid);
+  b.Carve(1, 1, 9, 1).Carve(9, 1, 9, 13).Carve(7, 13, 9, 13);
+  b.Entrance(1, 1).Item(9, 13, itKey).Exit(7, 13);
+  b.Monster(MakeMonster(mcArmouredRoller, 9, 11, MakeBehaviour({1, 10, 0, 1, 0})));
+  b.Write(Data() + "L01.lvl");
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    TPlanner planner(seed);
+    TReplayRecorder recorder(Options(), planner, 300);
+    TPlayerM& hero = *recorder.Sim().Game().Hero;
+    int f = 0;
+    for (; f < 100 && hero.State == psAppear; ++f) recorder.RunFrame();
+    hero.SetShield(false);
+    for (int i = 0; i < 100; ++i) recorder.RunFrame();
+    EXPECT_GE((hero.Y + 24) / kCellSize, 4) << "still at row " << (hero.Y + 24) / kCellSize;
+  }
+}
+
 TEST_F(PlannerRun, TheSameSeedPlaysTheSameGameAndOthersDiffer) {
   std::filesystem::copy_file(std::string(ZELVORN_TEST_DATA_DIR) + "L01.lvl", Data() + "L01.lvl");
   const auto record = [&](uint64_t seed) {
