@@ -93,7 +93,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::Turret, 6, 8, kTurret}, {A::BombLayer, 5, 8, kLayer}};
       break;
     case 8:  // Big swarms and fierce chases: the hunters outrun the hero when close.
-      p.Keys = 8, p.Vaults = 3, p.Tour = 1000, p.Secrets = 9, p.Shortcuts = 20, p.Lives = 2, p.MonsterPercent = 110, p.PathWeight = 2;
+      p.Keys = 8, p.Vaults = 3, p.Tour = 1000, p.Secrets = 9, p.Shortcuts = 20, p.Lives = 2, p.MonsterPercent = 120, p.PathWeight = 2;
       p.MazeWeight = 55, p.RoomsWeight = 22, p.HallWeight = 8, p.BlocksWeight = 15;
       p.Gifts = {6, 9, 13};
       p.SecretPool = {5, 6, 8, 9, 10, 12, 13};
@@ -113,7 +113,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::BombLayer, 5, 14, kLayerHard}};
       break;
     case 10:  // The finale: every machine, the longest journey, the tightest chases.
-      p.Keys = 10, p.Vaults = 4, p.Tour = 1000, p.Secrets = 10, p.Shortcuts = 22, p.MonsterPercent = 72, p.PathWeight = 2;
+      p.Keys = 10, p.Vaults = 4, p.Tour = 1000, p.Secrets = 10, p.Shortcuts = 22, p.MonsterPercent = 80, p.PathWeight = 2;
       p.MazeWeight = 55, p.RoomsWeight = 20, p.HallWeight = 10, p.BlocksWeight = 15;
       p.Gifts = {6, 6, 13, 9};
       p.SecretPool = {5, 6, 8, 9, 10, 12, 13};
