@@ -298,19 +298,12 @@ void TSdlDisplay::DrawToSurface() {
   const auto layout = f->BytesPerPixel == 4 ? LayoutFromMasks(f->Rmask, f->Gmask, f->Bmask) : std::nullopt;
   const TWindowRect to = FrameRect(Mode, s->w, s->h);
   if (layout && !WholeMultiple(to) && Mode != TScaleMode::Integer && to.W > 0) {
-    // As with a renderer: a whole-number enlargement, smoothed down into place.
-    const int k = UpscaleFactor(to);
-    auto* scratch = static_cast<uint32_t*>(Scratch.Get(sizeof(uint32_t) * kWidth * k * kHeight * k));
-    if (!scratch) return;
-    ShowFrameScaled(last, kWidth, kHeight, scratch, sizeof(uint32_t) * kWidth * k, kWidth * k,
-                    kHeight * k, *layout);
-    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(scratch, kWidth * k, kHeight * k, 32,
-                                                          kWidth * k * static_cast<int>(sizeof(uint32_t)), f->format);
-    if (!big) return;
-    SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
-    SDL_Rect dst{to.X, to.Y, to.W, to.H};
-    if (SDL_SoftStretchLinear(big, nullptr, s, &dst) != 0) SDL_BlitScaled(big, nullptr, s, &dst);
-    SDL_FreeSurface(big);
+    // As with a renderer: a whole-number enlargement smoothed into place, in one pass
+    // that writes every pixel of the window once.
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    Smooth.Show(last, kWidth, kHeight, UpscaleFactor(to), static_cast<uint32_t*>(s->pixels),
+                static_cast<size_t>(s->pitch), s->w, s->h, {to.X, to.Y, to.W, to.H}, SDL_MapRGB(f, 0, 0, 0), *layout);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   } else if (layout) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
     ShowFrameScaled(last, kWidth, kHeight, static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch),

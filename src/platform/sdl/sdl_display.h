@@ -15,6 +15,7 @@
 
 #include "platform/dxdraw.h"
 #include "platform/pixel_convert.h"
+#include "platform/smooth_scale.h"
 #include "platform/sdl/window_rules.h"
 #include "platform/surface.h"
 
@@ -95,8 +96,8 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   SDL_Texture* Big = nullptr;  // the whole-number enlargement, made when first needed
   int BigScale = 0;
   bool CanTarget = false;  // the renderer draws into textures
-  // The same, without a renderer (every pixel is written each time).
-  TPageBuffer Scratch;
+  // The same, without a renderer, in one pass.
+  TSmoothScaler Smooth;
 
   SDL_Window* Win = nullptr;
   SDL_Renderer* Ren = nullptr;
