@@ -53,6 +53,7 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
   bool CloseRequested() const override { return Main->CloseRequested() || FramesLeft == 0; }
   bool FullScreen() const override { return Main->dxd.FullScreen; }
   void ToggleFullScreen() override { Main->ToggleFullScreen(); }
+  void SoundDeviceFailed() override { Main->SoundDeviceFailed(); }
 
  private:
   // Writes a changed setting to the settings file; a file that cannot be written is
