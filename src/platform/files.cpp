@@ -51,6 +51,37 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
   return data;
 }
 
+size_t ReadFileInPieces(const std::string& path, size_t maxBytes,
+                        const std::function<void(std::span<const uint8_t>)>& piece) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw TDataError(path, errno == ENOENT ? "the file is missing" : std::string("cannot open: ") + std::strerror(errno));
+  uint8_t buffer[65536];
+  size_t got = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      throw TDataError(path, std::string("cannot read: ") + std::strerror(e));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    if (got > maxBytes) {
+      ::close(fd);
+      throw TDataError(path, "the file is longer than allowed");
+    }
+    try {
+      piece(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
+  ::close(fd);
+  return got;
+}
+
 std::string DirectoryOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
