@@ -9,6 +9,7 @@
 
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_memory.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/terminate.h"
@@ -89,6 +90,7 @@ bool InvisibleDriverByDefault() {
 }
 
 int RunGame(const TRunOptions& options, const TTargetFactory& create) {
+  UseMappedLargeBlocks();
   // The close button is the main window's to answer (it may ask first), so closing the
   // window must not turn into a quit by itself.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
