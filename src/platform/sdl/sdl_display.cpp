@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/mman.h>
 #include <stdexcept>
 
+#include "platform/sdl/sdl_memory.h"
 #include "platform/sdl/terminate.h"
 
 namespace zv::sdl {
@@ -323,20 +323,13 @@ void TSdlDisplay::DrawToSurface() {
   SDL_UpdateWindowSurface(Win);
 }
 
-TPageBuffer::~TPageBuffer() {
-  if (Mem) munmap(Mem, Bytes);
-}
+TPageBuffer::~TPageBuffer() { UnmapPages(Mem, Bytes); }
 
 void* TPageBuffer::Get(size_t bytes) {
   if (bytes <= Bytes) return Mem;
-  if (Mem) munmap(Mem, Bytes);
-  Mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (Mem == MAP_FAILED) {
-    Mem = nullptr;
-    Bytes = 0;
-    return nullptr;
-  }
-  Bytes = bytes;
+  UnmapPages(Mem, Bytes);
+  Bytes = 0;
+  Mem = MapPages(bytes, Bytes);
   return Mem;
 }
 

@@ -21,8 +21,9 @@
 
 namespace zv::sdl {
 
-// Memory for whole frames, mapped with its pages made in one go rather than one fault
-// at a time as the first frame is written (on a virtual machine each fault is dear).
+// Memory for whole frames, from MapPages (platform/sdl/sdl_memory.h): made in one go,
+// in 2 MB pages where there are, rather than one fault at a time as the first frame
+// is written.
 class TPageBuffer {
  public:
   TPageBuffer() = default;

@@ -1,12 +1,19 @@
 #pragma once
-// SDL's own memory, with large blocks (a window's pixels) mapped with their pages made
-// in one go: SDL clears a window's pixels as it makes them, and on a virtual machine
-// taking each of those pages by a fault of its own was a fifth of the game's start.
+// Memory for whole pictures (a window's pixels, a kept frame): mapped in 2 MB pages
+// where the system gives them, made in one go. On a virtual machine the first touch of
+// each 4 KB page costs some 15 us even when it is already mapped, so clearing a
+// 960 x 720 window took 11 ms; in 2 MB pages it takes under 2. And SDL's own memory,
+// with its large blocks taken from there.
 #include <SDL.h>
 
 #include <cstddef>
 
 namespace zv::sdl {
+
+// At least `bytes` of zeroed memory, mapped; `mapped` receives the length to give back
+// to UnmapPages. nullptr when there is no memory.
+void* MapPages(size_t bytes, size_t& mapped);
+void UnmapPages(void* p, size_t mapped);
 
 // Blocks of at least this size are mapped; smaller ones come from malloc.
 inline constexpr size_t kMappedBlockBytes = size_t{1} << 20;
