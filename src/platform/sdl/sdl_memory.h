@@ -7,6 +7,9 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
 
 namespace zv::sdl {
 
@@ -14,6 +17,33 @@ namespace zv::sdl {
 // to UnmapPages. nullptr when there is no memory.
 void* MapPages(size_t bytes, size_t& mapped);
 void UnmapPages(void* p, size_t mapped);
+
+// An object made in memory from MapPages (one holding a whole picture), given back
+// the same way.
+template <class T>
+struct TMappedDelete {
+  size_t Mapped = 0;
+  void operator()(T* p) const {
+    p->~T();
+    UnmapPages(p, Mapped);
+  }
+};
+template <class T>
+using TMappedPtr = std::unique_ptr<T, TMappedDelete<T>>;
+
+template <class T, class... TArgs>
+TMappedPtr<T> MakeMapped(TArgs&&... args) {
+  static_assert(alignof(T) <= 4096);
+  size_t mapped = 0;
+  void* m = MapPages(sizeof(T), mapped);
+  if (!m) throw std::bad_alloc();
+  try {
+    return TMappedPtr<T>(new (m) T(std::forward<TArgs>(args)...), TMappedDelete<T>{mapped});
+  } catch (...) {
+    UnmapPages(m, mapped);
+    throw;
+  }
+}
 
 // Blocks of at least this size are mapped; smaller ones come from malloc.
 inline constexpr size_t kMappedBlockBytes = size_t{1} << 20;
