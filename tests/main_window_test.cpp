@@ -183,6 +183,15 @@ TEST_F(MainWindowTest, KeptSettingsAreToldWhenTheyChange) {
                                              TKeptSetting::Scale}));
 }
 
+// The program opens the sound device only after the first frame is shown: nothing
+// may sound on that frame (a wave played before the device is open opens it at once,
+// late by the opening's time).
+TEST_F(MainWindowTest, NothingSoundsOnTheFirstFrame) {
+  Start();
+  Frame();
+  EXPECT_TRUE(Sound.Started.empty());
+}
+
 // The program opens the sound device after its first frame; when it is not there
 // after all, the game goes on silent and a player who wanted sound is told. The
 // player's setting stays as it was.
