@@ -136,13 +136,16 @@ class TSqlite {
   std::map<std::string, sqlite3_stmt*> Cache;
 };
 
-// Copies the WAL back into the database file in a thread of its own, so that no
-// request waits for it: SQLite would otherwise run the checkpoint (and its fsyncs) in
-// the commit that crosses the threshold, while every other writer queues behind it.
-// Passive: it never blocks readers or writers, and copies what they leave it.
+// Copies the WAL back into the database file in a thread of its own: SQLite would
+// otherwise run the whole checkpoint (page copies and fsyncs) in the commit that
+// crosses the threshold, while every other writer queues behind it. The bulk is
+// copied while writers go on; then a short pass with the writers held copies what
+// they added meanwhile, so that the checkpoint is complete and the next write starts
+// the WAL file over (a checkpoint that never catches up lets the file grow for ever).
 class TCheckpointer {
  public:
-  explicit TCheckpointer(const std::string& path) : Db(path), Thread([this] { Run(); }) {}
+  TCheckpointer(const std::string& path, std::mutex& writers)
+      : Db(path), Writers(writers), Thread([this] { Run(); }) {}
   ~TCheckpointer() {
     {
       std::lock_guard<std::mutex> lock(Mutex);
@@ -182,11 +185,16 @@ class TCheckpointer {
       lock.unlock();
       // A busy or failed pass is retried at the next commit past the threshold.
       sqlite3_wal_checkpoint_v2(Db.Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      {
+        std::lock_guard<std::mutex> held(Writers);
+        sqlite3_wal_checkpoint_v2(Db.Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      }
       lock.lock();
     }
   }
 
   TSqlite Db;  // closed last of the store's connections: SQLite then checkpoints it all
+  std::mutex& Writers;
   std::mutex Mutex;
   std::condition_variable Wake;
   bool Due = false, Stopping = false;
@@ -200,7 +208,7 @@ constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
 class TSqliteStore : public TScoreStore {
  public:
   TSqliteStore(const std::string& path, int connections)
-      : Checkpoints(path), Pool([this, path] { return Open(path); }, connections) {
+      : Checkpoints(path, WriteLock), Pool([this, path] { return Open(path); }, connections) {
     Writer = Open(path);
     Migrate(*Writer);
   }
@@ -298,8 +306,6 @@ class TSqliteStore : public TScoreStore {
     tx.Commit();
   }
 
-  TCheckpointer Checkpoints;  // before the pool: its connection outlives theirs
-  TConnectionPool<TSqlite> Pool;
   // SQLite takes one writer at a time; queueing writers here instead of in SQLite's
   // busy handler (which sleeps in steps of up to 100 ms) keeps latency even. Writes
   // always go through one connection: a connection drops its whole page cache when
@@ -307,6 +313,8 @@ class TSqliteStore : public TScoreStore {
   // connections read every page afresh in each transaction (several times the cost
   // of the write itself).
   std::mutex WriteLock;
+  TCheckpointer Checkpoints;  // before the connections: its own outlives theirs
+  TConnectionPool<TSqlite> Pool;
   std::unique_ptr<TSqlite> Writer;
 };
 
