@@ -12,6 +12,7 @@
 
 #include "server/migrations.h"
 #include "server/pool.h"
+#include "server/sqlite_wal_writes.h"
 #include "server/store.h"
 #include "server/store_common.h"
 
@@ -21,8 +22,8 @@ namespace {
 class TSqlite {
  public:
   explicit TSqlite(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        WalWritesVfs()) != SQLITE_OK) {
       const std::string why = Db ? sqlite3_errmsg(Db) : "out of memory";
       sqlite3_close(Db);
       throw TStoreError("cannot open the database " + path + ": " + why);
