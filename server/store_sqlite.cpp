@@ -163,7 +163,10 @@ class TCheckpointer {
   void Watch(TSqlite& conn) { sqlite3_wal_hook(conn.Db, &TCheckpointer::Committed, this); }
 
  private:
-  static constexpr int kPages = 1000;  // SQLite's own default threshold
+  // Four times SQLite's default: a page changed again and again (the tail of the
+  // results, the rank counts, the upper levels of the indexes) is copied once a
+  // checkpoint, so fewer, larger checkpoints copy and fsync less per result.
+  static constexpr int kPages = 4000;
 
   static int Committed(void* self, sqlite3*, const char*, int walPages) {
     if (walPages >= kPages) {
