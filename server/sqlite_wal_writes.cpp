@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -10,7 +11,9 @@ namespace zv::server {
 namespace {
 
 constexpr int kFrameHeader = 24;
-constexpr size_t kMostHeld = 1 << 20;  // a larger run is written in parts
+// The most written by one call: SQLite's unix VFS takes at most 128 KiB a write (it
+// keeps the low 17 bits of the length), and a run past this is written at once.
+constexpr size_t kMostWritten = 64 * 1024;
 
 sqlite3_vfs* Base = nullptr;
 sqlite3_vfs Vfs;
@@ -32,7 +35,12 @@ TFile* F(sqlite3_file* f) { return reinterpret_cast<TFile*>(f); }
 int Flush(TFile* f) {
   f->WantPage = false;
   if (!f->Held || f->Held->empty()) return SQLITE_OK;
-  const int rc = f->Real->pMethods->xWrite(f->Real, f->Held->data(), static_cast<int>(f->Held->size()), f->HeldAt);
+  int rc = SQLITE_OK;
+  for (size_t done = 0; done < f->Held->size() && rc == SQLITE_OK; done += kMostWritten) {
+    const size_t n = std::min(kMostWritten, f->Held->size() - done);
+    rc = f->Real->pMethods->xWrite(f->Real, f->Held->data() + done, static_cast<int>(n),
+                                   f->HeldAt + static_cast<sqlite3_int64>(done));
+  }
   f->Held->clear();
   return rc;
 }
@@ -57,7 +65,7 @@ int Write(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
     return SQLITE_OK;
   }
   f->WantPage = false;
-  if (f->CommitFrame || f->Held->size() >= kMostHeld) return Flush(f);
+  if (f->CommitFrame || f->Held->size() >= kMostWritten) return Flush(f);
   return SQLITE_OK;
 }
 
