@@ -266,7 +266,8 @@ class TPostgresStore : public TScoreStore {
     db->Exec("DELETE FROM rank_buckets");
     db->Exec("INSERT INTO rank_buckets (bucket, names) SELECT zelvorn_band(score), COUNT(*) FROM best GROUP BY 1");
     db->Exec("DELETE FROM score_counts");
-    db->Exec("INSERT INTO score_counts (score, names) SELECT score, COUNT(*) FROM best GROUP BY score");
+    // In score order, as migration 4 leaves the table.
+    db->Exec("INSERT INTO score_counts (score, names) SELECT score, COUNT(*) FROM best GROUP BY score ORDER BY score");
     tx.Commit();
     // Fresh statistics for the planner after a bulk load.
     db->Exec("VACUUM (ANALYZE) results, best, rank_buckets, score_counts");
