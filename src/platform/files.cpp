@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/errors.h"
 
@@ -49,6 +50,39 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
   ::close(fd);
   data.resize(got);
   return data;
+}
+
+size_t ReadFileInPieces(const std::string& path, size_t maxBytes,
+                        const std::function<void(std::span<const uint8_t>)>& piece) {
+  // On the heap, not the stack: 64 KB is a whole stack in some builds (WebAssembly).
+  constexpr size_t kPiece = 65536;
+  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kPiece]);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw TDataError(path, errno == ENOENT ? "the file is missing" : std::string("cannot open: ") + std::strerror(errno));
+  size_t got = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.get(), kPiece);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      throw TDataError(path, std::string("cannot read: ") + std::strerror(e));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    if (got > maxBytes) {
+      ::close(fd);
+      throw TDataError(path, "the file is longer than allowed");
+    }
+    try {
+      piece(std::span<const uint8_t>(buffer.get(), static_cast<size_t>(n)));
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
+  ::close(fd);
+  return got;
 }
 
 std::string DirectoryOf(const std::string& path) {
