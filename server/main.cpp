@@ -64,7 +64,7 @@ int Serve(const TServerOptions& options) {
   const int port = server.Bind();
   std::fprintf(stderr, "zelvorn-server %s listening on http://%s:%d (database schema %d)\n", ZELVORN_VERSION,
                options.Host.find(':') != std::string::npos ? ("[" + options.Host + "]").c_str() : options.Host.c_str(), port,
-               server.Store().SchemaVersion());
+               LatestSchemaVersion());  // the store opened: migrated, or refused when newer
   std::fflush(stderr);
   std::thread waiter([&] {
     int sig = 0;
