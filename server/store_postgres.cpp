@@ -157,6 +157,8 @@ const char* const kVersionQuery = "SELECT MAX(version) FROM schema_version";
 // Writers of every instance take turns on this lock (held to the commit); the
 // function that stores a batch takes it too.
 const char* const kWriterLock = "SELECT pg_advisory_xact_lock(7305262)";
+// Held by `admin tidy` for its whole run (a session lock).
+const char* const kTidyLock = "7305263";
 
 class TPostgresStore : public TScoreStore {
  public:
@@ -238,6 +240,53 @@ class TPostgresStore : public TScoreStore {
   int SchemaVersion() override {
     auto db = Pool.Take();
     return static_cast<int>(db->Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0));
+  }
+
+  // Puts score_counts back in score order (new scores arrive in any order, and a
+  // band's counts then lie on as many pages as there are counts) and renews the
+  // planner's statistics. An empty table is left alone, as migration 4 leaves it:
+  // CLUSTER or ANALYZE would record it as known to be empty, and the plans made from
+  // that while it fills are slow. One tidy at a time per database (a second one, say
+  // another instance's timer, skips); writers wait while CLUSTER holds the table.
+  std::vector<std::string> Tidy() override {
+    auto db = Pool.Take();
+    if (db->Exec("SELECT pg_try_advisory_lock(" + std::string(kTidyLock) + ")").Text(0, 0) != "t")
+      return {"another tidy is running on this database: skipped"};
+    struct TUnlock {
+      TPg& Db;
+      ~TUnlock() {
+        try {
+          Db.Exec("SELECT pg_advisory_unlock(" + std::string(kTidyLock) + ")");
+        } catch (...) {  // a broken connection has dropped the lock already
+        }
+      }
+    } unlock{*db};
+    std::vector<std::string> done;
+    {
+      TPgTransaction tx(*db, "BEGIN");
+      db->Exec("SET LOCAL statement_timeout = 0");
+      // Under the writer lock the table cannot empty between the count and CLUSTER.
+      db->Exec(kWriterLock);
+      const int64_t scores = db->Exec("SELECT COUNT(*) FROM score_counts").Int(0, 0);
+      if (scores > 0) {
+        db->Exec("CLUSTER score_counts USING score_counts_pkey");
+        done.push_back("clustered score_counts in score order (" + N(scores) + " scores)");
+      } else {
+        done.push_back("score_counts is empty: not clustered");
+      }
+      tx.Commit();
+    }
+    std::string analyzed;
+    for (const char* table : {"results", "best", "rank_buckets", "score_counts"}) {
+      if (db->Exec(std::string("SELECT EXISTS (SELECT 1 FROM ") + table + ")").Text(0, 0) != "t") continue;
+      TPgTransaction tx(*db, "BEGIN");
+      db->Exec("SET LOCAL statement_timeout = 0");
+      db->Exec(std::string("ANALYZE ") + table);
+      tx.Commit();
+      analyzed += (analyzed.empty() ? "" : ", ") + std::string(table);
+    }
+    done.push_back(analyzed.empty() ? "every table is empty: nothing analyzed" : "analyzed " + analyzed);
+    return done;
   }
 
   // A bulk load: the rows go in as arrays in one statement, the batch's bests join the

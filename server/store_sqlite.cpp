@@ -277,6 +277,17 @@ class TSqliteStore : public TScoreStore {
     return Version(*db);
   }
 
+  // The counts are keyed by INTEGER PRIMARY KEY, the table's own order: nothing to
+  // reorder, and nothing here rewrites the file (no VACUUM). PRAGMA optimize renews
+  // the planner's statistics where SQLite judges them stale (0x10000: every table, on
+  // SQLite versions that know it); analysis_limit bounds what that reads.
+  std::vector<std::string> Tidy() override {
+    std::lock_guard<std::mutex> writer(WriteLock);
+    Writer->Exec("PRAGMA analysis_limit=400");
+    Writer->Exec("PRAGMA optimize=0x10002");
+    return {"ran PRAGMA optimize (SQLite keeps score_counts in score order by itself)"};
+  }
+
   void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
     std::lock_guard<std::mutex> writer(WriteLock);
     TSqlite* db = Writer.get();
