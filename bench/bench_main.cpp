@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   Ratio("frame_vs_floor.think", Get("frame_vs_floor/think"), floor, "<= 5");
   Ratio("present_vs_draw", Get("present_vs_draw/present"), Get("frame_vs_floor/draw"), "<= 1");
   Ratio("present_vs_draw.upload", Get("present_vs_draw/upload"), Get("frame_vs_floor/draw"), "-");
+  Ratio("fit.one_pass_vs_two_steps", Get("fit/one_pass"), Get("fit/two_steps"), "< 1");
   const double load = Get("load_vs_inflate/load_level"), pack = Get("load_vs_inflate/pack_decode");
   if (load > 0 && pack > 0)
     Ratio("load_vs_inflate", load - pack, Get("load_vs_inflate/inflate_level"), "<= 1.5 (pack apart)");

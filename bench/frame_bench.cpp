@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "busy_scene.h"
 #include "ratios.h"
@@ -13,7 +14,9 @@
 #ifdef ZELVORN_BENCH_SDL
 #include <SDL.h>
 
+#include "platform/pixel_convert.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/smooth_scale.h"
 #endif
 
 namespace zv::bench {
@@ -123,6 +126,50 @@ void BM_Upload(benchmark::State& state) {
   if (win) SDL_DestroyWindow(win);
 }
 BENCHMARK(BM_Upload)->Name("present_vs_draw/upload")->UseManualTime()->MinTime(0.5);
+
+// The busy frame smoothed into a 960 x 720 window picture (fit on a 1024 x 768
+// desktop, a 2x enlargement shrunk): in one pass, and the two steps it replaced (the
+// enlargement written out, the window filled black, SDL's linear stretch).
+constexpr int kFitW = 960, kFitH = 720, kFitK = 2;
+constexpr TPixelLayout32 kXrgb{};
+
+void BM_FitOnePass(benchmark::State& state) {
+  const uint16_t* frame = Scene().dxd.Surface.Pixels();
+  std::vector<uint32_t> window(static_cast<size_t>(kFitW) * kFitH);
+  TSmoothScaler scaler;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    scaler.Show(frame, TSurface::Width, TSurface::Height, kFitK, window.data(), kFitW * 4, kFitW, kFitH,
+                {0, 0, kFitW, kFitH}, 0, kXrgb);
+    benchmark::ClobberMemory();
+    state.SetIterationTime(Since(t0));
+  }
+}
+BENCHMARK(BM_FitOnePass)->Name("fit/one_pass")->UseManualTime()->MinTime(0.5);
+
+void BM_FitTwoSteps(benchmark::State& state) {
+  const uint16_t* frame = Scene().dxd.Surface.Pixels();
+  constexpr int bigW = TSurface::Width * kFitK, bigH = TSurface::Height * kFitK;
+  std::vector<uint32_t> window(static_cast<size_t>(kFitW) * kFitH), big(static_cast<size_t>(bigW) * bigH);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(window.data(), kFitW, kFitH, 32, kFitW * 4,
+                                                        SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* bigS = SDL_CreateRGBSurfaceWithFormatFrom(big.data(), bigW, bigH, 32, bigW * 4, SDL_PIXELFORMAT_RGB888);
+  if (!out || !bigS) {
+    state.SkipWithError(SDL_GetError());
+  } else {
+    for (auto _ : state) {
+      const double t0 = ThreadSeconds();
+      ShowFrameScaled(frame, TSurface::Width, TSurface::Height, big.data(), bigW * 4, bigW, bigH, kXrgb);
+      SDL_FillRect(out, nullptr, 0);
+      SDL_SoftStretchLinear(bigS, nullptr, out, nullptr);
+      benchmark::ClobberMemory();
+      state.SetIterationTime(Since(t0));
+    }
+  }
+  if (bigS) SDL_FreeSurface(bigS);
+  if (out) SDL_FreeSurface(out);
+}
+BENCHMARK(BM_FitTwoSteps)->Name("fit/two_steps")->UseManualTime()->MinTime(0.5);
 #endif
 
 }  // namespace

@@ -129,10 +129,12 @@ void RunProcessTimings() {
   // Start-up: interleaved so that all see the same machine load. CPU time (user +
   // system of the child) is the measure; the wall clock of a shared machine is mostly
   // its queue.
-  std::vector<double> simTimes, trueTimes, simCpu, trueCpu, gameTimes, gameCpu, linkCpu, versionCpu;
+  std::vector<double> simTimes, trueTimes, simCpu, trueCpu, gameTimes, gameCpu, soundCpu, linkCpu, sdlOnlyCpu,
+      versionCpu;
 #ifdef ZELVORN_GAME_PATH
   // The game as a player starts it (DATA checked against the build's sums), on SDL's
-  // dummy drivers, to its first presented frame and out.
+  // dummy drivers, to its first presented frame and out; and to its second frame, the
+  // whole start with the sound device opened (which follows the first frame).
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 #endif
@@ -145,6 +147,8 @@ void RunProcessTimings() {
 #ifdef ZELVORN_GAME_PATH
     gameTimes.push_back(RunOnce({ZELVORN_GAME_PATH, "--windowed", "--frames", "1"}, &cpu));
     gameCpu.push_back(cpu);
+    RunOnce({ZELVORN_GAME_PATH, "--windowed", "--frames", "2"}, &cpu);
+    soundCpu.push_back(cpu);
     // What loading the game's libraries costs before any of its own work: the game
     // answering --version, and a program that only links SDL and SDL2_mixer.
     RunOnce({ZELVORN_GAME_PATH, "--version"}, &cpu);
@@ -153,6 +157,8 @@ void RunProcessTimings() {
 #ifdef ZELVORN_SDL_LINKED_PATH
     RunOnce({ZELVORN_SDL_LINKED_PATH}, &cpu);
     linkCpu.push_back(cpu);
+    RunOnce({ZELVORN_SDL_ONLY_PATH}, &cpu);
+    sdlOnlyCpu.push_back(cpu);
 #endif
   }
   const TStats st = Stats(simTimes), tt = Stats(trueTimes), sc = Stats(simCpu), tc = Stats(trueCpu);
@@ -173,12 +179,16 @@ void RunProcessTimings() {
     Notes()["startup.game_above_true"] = b;
     std::snprintf(b, sizeof b, "%.1f ms   (target < 40)", (gc.Median - tc.Median) * 1e3);
     Notes()["startup.game_above_true_cpu"] = b;
+    std::snprintf(b, sizeof b, "%.1f ms", (Stats(soundCpu).Median - tc.Median) * 1e3);
+    Notes()["startup.game_sound_open_above_true_cpu"] = b;
     std::snprintf(b, sizeof b, "%.1f ms", (vc.Median - tc.Median) * 1e3);
     Notes()["startup.game_version_above_true_cpu"] = b;
   }
   if (!linkCpu.empty()) {
     std::snprintf(b, sizeof b, "%.1f ms", (Stats(linkCpu).Median - tc.Median) * 1e3);
     Notes()["startup.sdl_linked_above_true_cpu"] = b;
+    std::snprintf(b, sizeof b, "%.1f ms", (Stats(sdlOnlyCpu).Median - tc.Median) * 1e3);
+    Notes()["startup.sdl_only_above_true_cpu"] = b;
   }
 
   // The tool itself: many frames against one, the difference is the frames' cost.

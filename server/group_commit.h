@@ -35,6 +35,7 @@ class TGroupCommitStore : public TScoreStore {
   bool RemoveResult(int64_t id) override { return Inner->RemoveResult(id); }
   int64_t RemoveName(const std::string& name) override { return Inner->RemoveName(name); }
   int SchemaVersion() override { return Inner->SchemaVersion(); }
+  std::vector<std::string> Tidy() override { return Inner->Tidy(); }
   void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
     Inner->AddMany(rows, recordPrefix);
   }

@@ -46,7 +46,11 @@ int Admin(const TServerCommand& c) {
     std::printf("removed %lld results of \"%s\"\n", static_cast<long long>(n), a[1].c_str());
     return n > 0 ? 0 : 1;
   }
-  std::fprintf(stderr, "zelvorn-server admin: use list [N], remove-result ID or remove-name NAME (see --help)\n");
+  if (a.size() == 1 && a[0] == "tidy") {
+    for (const std::string& line : store->Tidy()) std::printf("%s\n", line.c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "zelvorn-server admin: use list [N], remove-result ID, remove-name NAME or tidy (see --help)\n");
   return 2;
 }
 
@@ -64,7 +68,7 @@ int Serve(const TServerOptions& options) {
   const int port = server.Bind();
   std::fprintf(stderr, "zelvorn-server %s listening on http://%s:%d (database schema %d)\n", ZELVORN_VERSION,
                options.Host.find(':') != std::string::npos ? ("[" + options.Host + "]").c_str() : options.Host.c_str(), port,
-               server.Store().SchemaVersion());
+               LatestSchemaVersion());  // the store opened: migrated, or refused when newer
   std::fflush(stderr);
   std::thread waiter([&] {
     int sig = 0;

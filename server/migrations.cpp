@@ -96,6 +96,18 @@ std::vector<std::vector<std::string>> Migrations(TDialect dialect) {
       // server (server/store_common.h).
       pg ? std::vector<std::string>{kScoreCounts, kFillScoreCounts, kPgBandFunction, kPgAddFunction}
          : std::vector<std::string>{kScoreCounts, kFillScoreCounts},
+      // 4: PostgreSQL keeps a table's rows in the order they came, so the up to 255
+      // counts a rank sums inside a band lay scattered over as many pages (143 pages
+      // for 207 rows at a million results; 3 ms a rank). The counts go in score order
+      // with room left on each page, so that a count's updates stay on its page (HOT)
+      // and a band is a page or two. An empty table is left alone: clustering it
+      // would record it as known to be empty, and the plans made from that while it
+      // fills made a new database's writes three times slower. SQLite keeps the
+      // table in score order already (INTEGER PRIMARY KEY).
+      pg ? std::vector<std::string>{"ALTER TABLE score_counts SET (fillfactor = 50)",
+                                    "DO $$ BEGIN IF EXISTS (SELECT 1 FROM score_counts) THEN "
+                                    "CLUSTER score_counts USING score_counts_pkey; END IF; END $$"}
+         : std::vector<std::string>{},
   };
 }
 

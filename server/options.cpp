@@ -118,6 +118,9 @@ Admin commands (on the database given with --database):
   admin list [N]            the N latest results with their ids (default 20)
   admin remove-result ID    remove one result
   admin remove-name NAME    remove every result of a name (UTF-8)
+  admin tidy                upkeep, safe while servers run (daily from a timer):
+                            PostgreSQL: CLUSTER score_counts in score order and
+                            ANALYZE; SQLite: PRAGMA optimize
 
 Endpoints: /cgi-bin/gameres.pl?e=DIGITS (a result), /cgi-bin/screen.pl/games.shtml
 (the games page), /api/v1/scores?limit=&offset= (JSON), /healthz.

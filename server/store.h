@@ -66,6 +66,9 @@ class TScoreStore {
   // Removes every result of a name; returns how many.
   virtual int64_t RemoveName(const std::string& name) = 0;
   virtual int SchemaVersion() = 0;
+  // Upkeep an operator would otherwise do by hand (daily, from a timer): returns a line
+  // for each thing done. Safe beside running servers and another tidy.
+  virtual std::vector<std::string> Tidy() = 0;
   // Many results at once, for filling a benchmark database: one transaction.
   virtual void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) = 0;
 };

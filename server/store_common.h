@@ -104,13 +104,15 @@ void CountBest(TDb& db, int64_t score, int64_t by) {
 }
 
 // A new result of a name: the name's best (and the counts) follow when it is higher.
+// Returns the name's best after it.
 template <class TDb>
-void ImproveBest(TDb& db, const std::string& name, int32_t score, int64_t at, int64_t id) {
+int32_t ImproveBest(TDb& db, const std::string& name, int32_t score, int64_t at, int64_t id) {
   const std::optional<int32_t> old = BestOf(db, name);
-  if (old && *old >= score) return;
+  if (old && *old >= score) return *old;
   db.Do(sql::kSetBest, {name, score, at, id});
   if (old) CountBest(db, *old, -1);
   CountBest(db, score, 1);
+  return score;
 }
 
 // After removals: the name's best from its remaining results, counts kept.
@@ -131,11 +133,11 @@ TAddOutcome AddResult(TDb& db, const TNewResult& r) {
   out.Inserted = db.Changes() == 1;
   if (out.Inserted) {
     out.Id = db.LastId();
-    ImproveBest(db, r.Name, r.Score, r.At, out.Id);
+    out.Best = ImproveBest(db, r.Name, r.Score, r.At, out.Id);
   } else {
     out.Id = db.One(sql::kResultOfRecord, {r.Record}).value_or(0);
+    out.Best = BestOf(db, r.Name).value_or(r.Score);
   }
-  out.Best = BestOf(db, r.Name).value_or(r.Score);
   out.Rank = RankOf(db, out.Best);
   return out;
 }

@@ -3,12 +3,11 @@
 // batch of results is one call of zelvorn_add_results (migration 3). Writers of every
 // instance take turns on one advisory lock in the database, so instances need no
 // coordination beyond it.
-#include <libpq-fe.h>
-
 #include <cstring>
 #include <map>
 #include <optional>
 
+#include "server/libpq.h"
 #include "server/migrations.h"
 #include "server/pool.h"
 #include "server/store.h"
@@ -21,15 +20,17 @@ namespace {
 class TResult {
  public:
   explicit TResult(PGresult* r) : R(r) {}
-  ~TResult() { PQclear(R); }
+  ~TResult() {
+    if (R) Libpq().PQclear(R);
+  }
   TResult(TResult&& o) noexcept : R(o.R) { o.R = nullptr; }
   TResult(const TResult&) = delete;
   TResult& operator=(const TResult&) = delete;
-  int Rows() const { return PQntuples(R); }
-  std::string Text(int row, int col) const { return std::string(PQgetvalue(R, row, col), PQgetlength(R, row, col)); }
-  int64_t Int(int row, int col) const { return std::strtoll(PQgetvalue(R, row, col), nullptr, 10); }
-  int64_t Affected() const { return std::strtoll(PQcmdTuples(R), nullptr, 10); }
-  bool Null(int row, int col) const { return PQgetisnull(R, row, col) != 0; }
+  int Rows() const { return Libpq().PQntuples(R); }
+  std::string Text(int row, int col) const { return std::string(Libpq().PQgetvalue(R, row, col), Libpq().PQgetlength(R, row, col)); }
+  int64_t Int(int row, int col) const { return std::strtoll(Libpq().PQgetvalue(R, row, col), nullptr, 10); }
+  int64_t Affected() const { return std::strtoll(Libpq().PQcmdTuples(R), nullptr, 10); }
+  bool Null(int row, int col) const { return Libpq().PQgetisnull(R, row, col) != 0; }
   PGresult* Get() const { return R; }
 
  private:
@@ -38,22 +39,35 @@ class TResult {
 
 class TPg {
  public:
-  explicit TPg(const std::string& conninfo) : Conn(PQconnectdb(conninfo.c_str())) {
-    if (PQstatus(Conn) != CONNECTION_OK) {
-      const std::string why = Conn ? PQerrorMessage(Conn) : "out of memory";
-      PQfinish(Conn);
+  // `first`: a query run in the same round trip as the session settings (the start-up
+  // schema check); its answer is in FirstAnswer, empty when it failed.
+  explicit TPg(const std::string& conninfo, const char* first = nullptr) {
+    Conn = Libpq().PQconnectdb(conninfo.c_str());
+    if (Libpq().PQstatus(Conn) != CONNECTION_OK) {
+      const std::string why = Conn ? Libpq().PQerrorMessage(Conn) : "out of memory";
+      Libpq().PQfinish(Conn);
       // The address may hold a password: it is not repeated in the message.
       throw TStoreError("cannot connect to PostgreSQL: " + Trim(why));
     }
-    // A request never waits on the database for ever. (One round trip for both.)
-    TResult set(PQexec(Conn, "SET statement_timeout = 10000; SET client_min_messages = warning"));
-    if (PQresultStatus(set.Get()) != PGRES_COMMAND_OK) {
-      const std::string why = PQerrorMessage(Conn);
-      PQfinish(Conn);
+    // A request never waits on the database for ever.
+    const std::string settings = "SET statement_timeout = 10000; SET client_min_messages = warning";
+    if (first) {
+      // One round trip for the settings and the query; when the query fails (a new
+      // database: no table yet) the whole text is undone and the settings go alone.
+      TResult r(Libpq().PQexec(Conn, (settings + "; " + first).c_str()));
+      if (Libpq().PQresultStatus(r.Get()) == PGRES_TUPLES_OK && r.Rows() == 1 && !r.Null(0, 0)) {
+        FirstAnswer = r.Text(0, 0);
+        return;
+      }
+    }
+    TResult set(Libpq().PQexec(Conn, settings.c_str()));
+    if (Libpq().PQresultStatus(set.Get()) != PGRES_COMMAND_OK) {
+      const std::string why = Libpq().PQerrorMessage(Conn);
+      Libpq().PQfinish(Conn);
       throw TStoreError("PostgreSQL: " + Trim(why));
     }
   }
-  ~TPg() { PQfinish(Conn); }
+  ~TPg() { Libpq().PQfinish(Conn); }
   TPg(const TPg&) = delete;
   TPg& operator=(const TPg&) = delete;
 
@@ -61,8 +75,8 @@ class TPg {
   TResult Exec(const std::string& sql, std::initializer_list<std::string> params = {}) {
     std::vector<const char*> values;
     for (const std::string& p : params) values.push_back(p.c_str());
-    return Check(TResult(PQexecParams(Conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                      nullptr, nullptr, 0)));
+    return Check(TResult(Libpq().PQexecParams(Conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                              values.data(), nullptr, nullptr, 0)));
   }
 
   // A statement of the request paths: prepared once per connection, then only bound.
@@ -70,7 +84,7 @@ class TPg {
     auto it = Prepared.find(sql);
     if (it == Prepared.end()) {
       const std::string name = "s" + std::to_string(Prepared.size());
-      Check(TResult(PQprepare(Conn, name.c_str(), sql, 0, nullptr)));
+      Check(TResult(Libpq().PQprepare(Conn, name.c_str(), sql, 0, nullptr)));
       it = Prepared.emplace(sql, name).first;
     }
     std::vector<std::string> texts;
@@ -78,7 +92,7 @@ class TPg {
     for (const TArg& a : args) texts.push_back(a.IsText ? a.Text : std::to_string(a.Int));
     std::vector<const char*> values;
     for (const std::string& t : texts) values.push_back(t.c_str());
-    return Check(TResult(PQexecPrepared(Conn, it->second.c_str(), static_cast<int>(values.size()), values.data(),
+    return Check(TResult(Libpq().PQexecPrepared(Conn, it->second.c_str(), static_cast<int>(values.size()), values.data(),
                                         nullptr, nullptr, 0)));
   }
 
@@ -95,14 +109,15 @@ class TPg {
     return r.Text(0, 0);
   }
   int64_t Changes() const { return Affected; }
+  std::string FirstAnswer;
 
  private:
   TResult Check(TResult r) {
-    const ExecStatusType st = PQresultStatus(r.Get());
+    const ExecStatusType st = Libpq().PQresultStatus(r.Get());
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-      const std::string why = "database: " + Trim(PQerrorMessage(Conn));
-      if (PQstatus(Conn) == CONNECTION_BAD) {
-        PQreset(Conn);  // the next request gets a fresh connection, without our prepared statements
+      const std::string why = "database: " + Trim(Libpq().PQerrorMessage(Conn));
+      if (Libpq().PQstatus(Conn) == CONNECTION_BAD) {
+        Libpq().PQreset(Conn);  // the next request gets a fresh connection, without our prepared statements
         Prepared.clear();
       }
       throw TStoreError(why);
@@ -113,7 +128,7 @@ class TPg {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
     return s;
   }
-  PGconn* Conn;
+  PGconn* Conn = nullptr;
   std::map<std::string, std::string> Prepared;  // statement text -> its name
   int64_t Affected = 0;                         // rows the last Do changed
 };
@@ -137,16 +152,21 @@ std::string ArrayLiteral(const std::vector<std::string>& items) {
   return a + "}";
 }
 
+const char* const kVersionQuery = "SELECT MAX(version) FROM schema_version";
+
 // Writers of every instance take turns on this lock (held to the commit); the
 // function that stores a batch takes it too.
 const char* const kWriterLock = "SELECT pg_advisory_xact_lock(7305262)";
+// Held by `admin tidy` for its whole run (a session lock).
+const char* const kTidyLock = "7305263";
 
 class TPostgresStore : public TScoreStore {
  public:
   TPostgresStore(const std::string& conninfo, int connections)
       : Pool([conninfo] { return std::make_unique<TPg>(conninfo); }, connections) {
-    auto first = std::make_unique<TPg>(conninfo);
-    Migrate(*first);
+    auto first = std::make_unique<TPg>(conninfo, kVersionQuery);
+    // The common case, a database up to date, costs no round trip of its own.
+    if (first->FirstAnswer != std::to_string(LatestSchemaVersion())) Migrate(*first);
     Pool.Add(std::move(first));
   }
 
@@ -222,6 +242,53 @@ class TPostgresStore : public TScoreStore {
     return static_cast<int>(db->Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0));
   }
 
+  // Puts score_counts back in score order (new scores arrive in any order, and a
+  // band's counts then lie on as many pages as there are counts) and renews the
+  // planner's statistics. An empty table is left alone, as migration 4 leaves it:
+  // CLUSTER or ANALYZE would record it as known to be empty, and the plans made from
+  // that while it fills are slow. One tidy at a time per database (a second one, say
+  // another instance's timer, skips); writers wait while CLUSTER holds the table.
+  std::vector<std::string> Tidy() override {
+    auto db = Pool.Take();
+    if (db->Exec("SELECT pg_try_advisory_lock(" + std::string(kTidyLock) + ")").Text(0, 0) != "t")
+      return {"another tidy is running on this database: skipped"};
+    struct TUnlock {
+      TPg& Db;
+      ~TUnlock() {
+        try {
+          Db.Exec("SELECT pg_advisory_unlock(" + std::string(kTidyLock) + ")");
+        } catch (...) {  // a broken connection has dropped the lock already
+        }
+      }
+    } unlock{*db};
+    std::vector<std::string> done;
+    {
+      TPgTransaction tx(*db, "BEGIN");
+      db->Exec("SET LOCAL statement_timeout = 0");
+      // Under the writer lock the table cannot empty between the count and CLUSTER.
+      db->Exec(kWriterLock);
+      const int64_t scores = db->Exec("SELECT COUNT(*) FROM score_counts").Int(0, 0);
+      if (scores > 0) {
+        db->Exec("CLUSTER score_counts USING score_counts_pkey");
+        done.push_back("clustered score_counts in score order (" + N(scores) + " scores)");
+      } else {
+        done.push_back("score_counts is empty: not clustered");
+      }
+      tx.Commit();
+    }
+    std::string analyzed;
+    for (const char* table : {"results", "best", "rank_buckets", "score_counts"}) {
+      if (db->Exec(std::string("SELECT EXISTS (SELECT 1 FROM ") + table + ")").Text(0, 0) != "t") continue;
+      TPgTransaction tx(*db, "BEGIN");
+      db->Exec("SET LOCAL statement_timeout = 0");
+      db->Exec(std::string("ANALYZE ") + table);
+      tx.Commit();
+      analyzed += (analyzed.empty() ? "" : ", ") + std::string(table);
+    }
+    done.push_back(analyzed.empty() ? "every table is empty: nothing analyzed" : "analyzed " + analyzed);
+    return done;
+  }
+
   // A bulk load: the rows go in as arrays in one statement, the batch's bests join the
   // table of bests, the band counts are worked out again and the planner's statistics
   // renewed (only for filling a database).
@@ -248,7 +315,8 @@ class TPostgresStore : public TScoreStore {
     db->Exec("DELETE FROM rank_buckets");
     db->Exec("INSERT INTO rank_buckets (bucket, names) SELECT zelvorn_band(score), COUNT(*) FROM best GROUP BY 1");
     db->Exec("DELETE FROM score_counts");
-    db->Exec("INSERT INTO score_counts (score, names) SELECT score, COUNT(*) FROM best GROUP BY score");
+    // In score order, as migration 4 leaves the table.
+    db->Exec("INSERT INTO score_counts (score, names) SELECT score, COUNT(*) FROM best GROUP BY score ORDER BY score");
     tx.Commit();
     // Fresh statistics for the planner after a bulk load.
     db->Exec("VACUUM (ANALYZE) results, best, rank_buckets, score_counts");
@@ -256,12 +324,6 @@ class TPostgresStore : public TScoreStore {
 
  private:
   static void Migrate(TPg& db) {
-    // The common case, a database up to date, costs one round trip.
-    try {
-      if (db.Exec("SELECT MAX(version) FROM schema_version").Int(0, 0) == LatestSchemaVersion()) return;
-    } catch (const TStoreError&) {
-      // no schema_version yet: a new database
-    }
     TPgTransaction tx(db, "BEGIN");
     // Instances starting together migrate one after the other.
     db.Exec("SELECT pg_advisory_xact_lock(7305261)");

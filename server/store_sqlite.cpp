@@ -1,14 +1,18 @@
 // The embedded store: one SQLite file in WAL mode (readers never wait for the
-// writer), up to one connection per worker, writes in BEGIN IMMEDIATE transactions
-// behind the server's own writer lock.
+// writer), up to one reading connection per worker and one writing connection, writes
+// in BEGIN IMMEDIATE transactions behind the server's own writer lock, checkpoints in
+// a thread of their own.
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "server/migrations.h"
 #include "server/pool.h"
+#include "server/sqlite_wal_writes.h"
 #include "server/store.h"
 #include "server/store_common.h"
 
@@ -18,8 +22,8 @@ namespace {
 class TSqlite {
  public:
   explicit TSqlite(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        WalWritesVfs()) != SQLITE_OK) {
       const std::string why = Db ? sqlite3_errmsg(Db) : "out of memory";
       sqlite3_close(Db);
       throw TStoreError("cannot open the database " + path + ": " + why);
@@ -133,6 +137,74 @@ class TSqlite {
   std::map<std::string, sqlite3_stmt*> Cache;
 };
 
+// Copies the WAL back into the database file in a thread of its own: SQLite would
+// otherwise run the whole checkpoint (page copies and fsyncs) in the commit that
+// crosses the threshold, while every other writer queues behind it. The bulk is
+// copied while writers go on; then a short pass with the writers held copies what
+// they added meanwhile, so that the checkpoint is complete and the next write starts
+// the WAL file over (a checkpoint that never catches up lets the file grow for ever).
+class TCheckpointer {
+ public:
+  TCheckpointer(const std::string& path, std::mutex& writers)
+      : Db(path), Writers(writers), Thread([this] { Run(); }) {}
+  ~TCheckpointer() {
+    {
+      std::lock_guard<std::mutex> lock(Mutex);
+      Stopping = true;
+    }
+    Wake.notify_one();
+    Thread.join();
+  }
+  TCheckpointer(const TCheckpointer&) = delete;
+  TCheckpointer& operator=(const TCheckpointer&) = delete;
+
+  // Hands this connection's checkpoints to the thread (instead of SQLite's automatic
+  // checkpoint, which the hook replaces).
+  void Watch(TSqlite& conn) { sqlite3_wal_hook(conn.Db, &TCheckpointer::Committed, this); }
+
+ private:
+  // Four times SQLite's default: a page changed again and again (the tail of the
+  // results, the rank counts, the upper levels of the indexes) is copied once a
+  // checkpoint, so fewer, larger checkpoints copy and fsync less per result.
+  static constexpr int kPages = 4000;
+
+  static int Committed(void* self, sqlite3*, const char*, int walPages) {
+    if (walPages >= kPages) {
+      auto* c = static_cast<TCheckpointer*>(self);
+      {
+        std::lock_guard<std::mutex> lock(c->Mutex);
+        c->Due = true;
+      }
+      c->Wake.notify_one();
+    }
+    return SQLITE_OK;
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(Mutex);
+    for (;;) {
+      Wake.wait(lock, [&] { return Due || Stopping; });
+      if (Stopping) return;
+      Due = false;
+      lock.unlock();
+      // A busy or failed pass is retried at the next commit past the threshold.
+      sqlite3_wal_checkpoint_v2(Db.Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      {
+        std::lock_guard<std::mutex> held(Writers);
+        sqlite3_wal_checkpoint_v2(Db.Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      }
+      lock.lock();
+    }
+  }
+
+  TSqlite Db;  // closed last of the store's connections: SQLite then checkpoints it all
+  std::mutex& Writers;
+  std::mutex Mutex;
+  std::condition_variable Wake;
+  bool Due = false, Stopping = false;
+  std::thread Thread;
+};
+
 // Writers take the write lock at BEGIN, so that two never fail on a lock upgrade.
 using TSqliteTransaction = TTransaction<TSqlite>;
 constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
@@ -140,15 +212,14 @@ constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
 class TSqliteStore : public TScoreStore {
  public:
   TSqliteStore(const std::string& path, int connections)
-      : Pool([path] { return std::make_unique<TSqlite>(path); }, connections) {
-    auto first = std::make_unique<TSqlite>(path);
-    Migrate(*first);
-    Pool.Add(std::move(first));
+      : Checkpoints(path, WriteLock), Pool([this, path] { return Open(path); }, connections) {
+    Writer = Open(path);
+    Migrate(*Writer);
   }
 
   std::vector<TAddOutcome> AddBatch(const std::vector<TNewResult>& batch) override {
     std::lock_guard<std::mutex> writer(WriteLock);
-    auto db = Pool.Take();
+    TSqlite* db = Writer.get();
     TSqliteTransaction tx(*db, kBeginWrite);
     std::vector<TAddOutcome> outs;
     outs.reserve(batch.size());
@@ -185,7 +256,7 @@ class TSqliteStore : public TScoreStore {
 
   bool RemoveResult(int64_t id) override {
     std::lock_guard<std::mutex> writer(WriteLock);
-    auto db = Pool.Take();
+    TSqlite* db = Writer.get();
     TSqliteTransaction tx(*db, kBeginWrite);
     if (!RemoveResultIn(*db, id)) return false;
     tx.Commit();
@@ -194,7 +265,7 @@ class TSqliteStore : public TScoreStore {
 
   int64_t RemoveName(const std::string& name) override {
     std::lock_guard<std::mutex> writer(WriteLock);
-    auto db = Pool.Take();
+    TSqlite* db = Writer.get();
     TSqliteTransaction tx(*db, kBeginWrite);
     const int64_t n = RemoveNameIn(*db, name);
     tx.Commit();
@@ -206,9 +277,20 @@ class TSqliteStore : public TScoreStore {
     return Version(*db);
   }
 
+  // The counts are keyed by INTEGER PRIMARY KEY, the table's own order: nothing to
+  // reorder, and nothing here rewrites the file (no VACUUM). PRAGMA optimize renews
+  // the planner's statistics where SQLite judges them stale (0x10000: every table, on
+  // SQLite versions that know it); analysis_limit bounds what that reads.
+  std::vector<std::string> Tidy() override {
+    std::lock_guard<std::mutex> writer(WriteLock);
+    Writer->Exec("PRAGMA analysis_limit=400");
+    Writer->Exec("PRAGMA optimize=0x10002");
+    return {"ran PRAGMA optimize (SQLite keeps score_counts in score order by itself)"};
+  }
+
   void AddMany(const std::vector<TStoredResult>& rows, const std::string& recordPrefix) override {
     std::lock_guard<std::mutex> writer(WriteLock);
-    auto db = Pool.Take();
+    TSqlite* db = Writer.get();
     TSqliteTransaction tx(*db, kBeginWrite);
     for (const TStoredResult& r : rows) {
       db->Do("INSERT INTO results (record, name, score, created_at) VALUES ($1, $2, $3, $4)",
@@ -219,6 +301,12 @@ class TSqliteStore : public TScoreStore {
   }
 
  private:
+  std::unique_ptr<TSqlite> Open(const std::string& path) {
+    auto c = std::make_unique<TSqlite>(path);
+    Checkpoints.Watch(*c);
+    return c;
+  }
+
   static int Version(TSqlite& db) {
     if (db.One("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", {}) == 0) return 0;
     return static_cast<int>(db.One("SELECT MAX(version) FROM schema_version", {}).value_or(0));
@@ -233,10 +321,16 @@ class TSqliteStore : public TScoreStore {
     tx.Commit();
   }
 
-  TConnectionPool<TSqlite> Pool;
   // SQLite takes one writer at a time; queueing writers here instead of in SQLite's
-  // busy handler (which sleeps in steps of up to 100 ms) keeps latency even.
+  // busy handler (which sleeps in steps of up to 100 ms) keeps latency even. Writes
+  // always go through one connection: a connection drops its whole page cache when
+  // it finds the file changed by another, so writers taking turns over the pool's
+  // connections read every page afresh in each transaction (several times the cost
+  // of the write itself).
   std::mutex WriteLock;
+  TCheckpointer Checkpoints;  // before the connections: its own outlives theirs
+  TConnectionPool<TSqlite> Pool;
+  std::unique_ptr<TSqlite> Writer;
 };
 
 }  // namespace

@@ -77,6 +77,13 @@ TEST_F(DataFolder, ADamagedFolderIsNamedAtOnce) {
          WriteAll(f.Data / "m05.gp", b);
        },
        "m05.gp", "the checksum does not match the one recorded when the game was built: the data is damaged"},
+      {"a byte changed in the last piece read",
+       [](TDataCopy& f) {
+         TBytes b = f.Read("B01.gp");
+         b[b.size() - 5] ^= 0x01;
+         WriteAll(f.Data / "B01.gp", b);
+       },
+       "B01.gp", "the checksum does not match the one recorded when the game was built: the data is damaged"},
       {"cut short",
        [](TDataCopy& f) {
          TBytes b = f.Read("B04.gp");
@@ -97,6 +104,40 @@ TEST_F(DataFolder, ADamagedFolderIsNamedAtOnce) {
       if (!c.Fault.empty()) EXPECT_EQ(e.Fault, c.Fault) << c.Name;
       else EXPECT_NE(e.Fault.find("bytes; this game was built with"), std::string::npos) << c.Name << ": " << e.Fault;
     }
+  }
+}
+
+// The check reads each pack through one small buffer: every byte is handed over once,
+// in order, whatever the file's size against the buffer's; the reader's errors are
+// those of a whole-file read.
+TEST(FilePieces, EveryByteIsHandedOverOnceInOrder) {
+  TTempDir dir;
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{200001}}) {
+    TBytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    WriteAll(dir / "f.bin", bytes);
+    TBytes got;
+    const size_t n = ReadFileInPieces(dir / "f.bin", size, [&](std::span<const uint8_t> p) {
+      EXPECT_FALSE(p.empty());
+      got.insert(got.end(), p.begin(), p.end());
+    });
+    EXPECT_EQ(n, size);
+    EXPECT_TRUE(got == bytes) << size;
+    if (size > 0) {
+      try {
+        ReadFileInPieces(dir / "f.bin", size - 1, [](std::span<const uint8_t>) {});
+        ADD_FAILURE() << size << ": a file over its limit was read";
+      } catch (const TDataError& e) {
+        EXPECT_EQ(e.Fault, "the file is longer than allowed");
+      }
+    }
+  }
+  try {
+    ReadFileInPieces(dir / "none.bin", 10, [](std::span<const uint8_t>) {});
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const TDataError& e) {
+    EXPECT_EQ(e.FileName, dir / "none.bin");
+    EXPECT_EQ(e.Fault, "the file is missing");
   }
 }
 

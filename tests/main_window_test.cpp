@@ -183,6 +183,44 @@ TEST_F(MainWindowTest, KeptSettingsAreToldWhenTheyChange) {
                                              TKeptSetting::Scale}));
 }
 
+// The program opens the sound device only after the first frame is shown: nothing
+// may sound on that frame (a wave played before the device is open opens it at once,
+// late by the opening's time).
+TEST_F(MainWindowTest, NothingSoundsOnTheFirstFrame) {
+  Start();
+  Frame();
+  EXPECT_TRUE(Sound.Started.empty());
+}
+
+// The program opens the sound device after its first frame; when it is not there
+// after all, the game goes on silent and a player who wanted sound is told. The
+// player's setting stays as it was.
+TEST_F(MainWindowTest, ASoundDeviceMissingAfterTheStartSilencesTheGameAndSaysSo) {
+  for (bool wanted : {true, false}) {
+    SCOPED_TRACE(wanted);
+    std::vector<TKeptSetting> told;
+    TMainWindowServices s;
+    s.Sound = &Sound;
+    s.Paths = {Data.Path(), Home.Path()};
+    s.SoundOn = wanted;
+    s.SettingChanged = [&](TKeptSetting k) { told.push_back(k); };
+    Main = std::make_unique<TfmZVMain>(s);
+    TfmZVMain& m = *Main;
+    Frame();
+    m.SoundDeviceFailed();
+    EXPECT_FALSE(m.Game->SoundOn);
+    EXPECT_FALSE(Sound.Initialized());
+    EXPECT_EQ(m.SoundWanted, wanted);
+    EXPECT_EQ(m.Note(), wanted ? "No sound device" : "");
+    EXPECT_TRUE(told.empty());
+    if (wanted) {
+      m.FormKeyDown(vkF7);  // sound is off, so the key tries the device again
+      EXPECT_TRUE(m.Game->SoundOn);
+      EXPECT_EQ(m.Note(), "Sound on");
+    }
+  }
+}
+
 TEST_F(MainWindowTest, GameOverIsSeenTheFrameAfterTheLastLifeAndBanksTheLevel) {
   TfmZVMain& m = Start();
   Play();

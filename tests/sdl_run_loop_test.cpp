@@ -124,4 +124,21 @@ TEST_F(SdlRunLoopTest, TimeAwayIsNotCountedAsLag) {
   EXPECT_LT(Main.Lags[0], 6);  // 200 ms away would be 6 periods
 }
 
+// The start's sound device opens after the first frame: the loop runs the step after
+// each frame but the last (a closing program opens nothing), and the time a step that
+// held the loop up took is not lag.
+TEST_F(SdlRunLoopTest, AfterEachFrameButNotWhenClosingAndItsTimeIsNotLag) {
+  Main.CloseAfter = 3;
+  std::vector<size_t> after;  // frames run when the step ran
+  RunFrames(Main, Pump, nullptr, [&] {
+    after.push_back(Main.Lags.size());
+    if (after.size() > 1) return false;
+    SDL_Delay(200);  // 6 periods
+    return true;
+  });
+  EXPECT_EQ(after, (std::vector<size_t>{1, 2}));
+  ASSERT_EQ(Main.Lags.size(), 3u);
+  EXPECT_LT(Main.Lags[1], 6);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/sdl/mixer_library.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sound.h"
 
@@ -132,6 +134,114 @@ TEST_F(SdlSoundTest, ANewWaveUnderAnIndexIsConvertedAfresh) {
   EXPECT_EQ(sound.Playing(), 0);
   sound.Play(0, Long);  // the list was given other waves: index 0 now plays
   EXPECT_EQ(sound.Playing(), 1);
+}
+
+// The program start defers the opening: the device is promised, opened after the
+// first frame, or at once when a sound is needed before that, so no sound is lost.
+TEST_F(SdlSoundTest, ADeferredDeviceOpensWhenDueOrWhenFirstNeeded) {
+  enum class TDue { AfterFirstFrame, Played, Readied };
+  for (TDue due : {TDue::AfterFirstFrame, TDue::Played, TDue::Readied}) {
+    SCOPED_TRACE(static_cast<int>(due));
+    TSdlSound sound;
+    sound.OpenLater();
+    ASSERT_TRUE(sound.Initialize());
+    EXPECT_TRUE(sound.Initialized());
+    EXPECT_FALSE(sound.Open());
+    switch (due) {
+      case TDue::AfterFirstFrame:
+        sound.OpenDeferred();
+        EXPECT_EQ(sound.Channels(), TSdlSound::kStartChannels);
+        break;
+      case TDue::Played:
+        sound.Play(0, Long);
+        EXPECT_EQ(sound.Playing(), 1);  // the sound that opened it plays
+        break;
+      case TDue::Readied:
+        sound.Prepare(0, Long);
+        EXPECT_TRUE(sound.Prepared(0));
+        break;
+    }
+    EXPECT_TRUE(sound.Open());
+    EXPECT_FALSE(sound.OpeningDeferred());
+    EXPECT_FALSE(sound.TakeFailure());
+    // Once open, it behaves as a device opened at once.
+    sound.Finalize();
+    EXPECT_FALSE(sound.Initialized());
+    EXPECT_TRUE(sound.Initialize());
+    EXPECT_TRUE(sound.Open());
+  }
+}
+
+TEST_F(SdlSoundTest, ADeferredDeviceNoLongerWantedIsNeverOpened) {
+  TSdlSound sound;
+  sound.OpenLater();
+  ASSERT_TRUE(sound.Initialize());
+  sound.Finalize();  // the player's setting: sound off
+  EXPECT_FALSE(sound.Initialized());
+  sound.OpenDeferred();
+  EXPECT_FALSE(sound.Open());
+  EXPECT_FALSE(sound.Initialized());
+  EXPECT_FALSE(sound.TakeFailure());
+}
+
+TEST_F(SdlSoundTest, APromisedDeviceThatFailsToOpenIsToldOnce) {
+  struct TCase {
+    const char* Driver;
+    const char* Mixer;  // nullptr: the real one
+  };
+  const TCase cases[] = {{"no-such-driver", nullptr}, {"dummy", "libzelvorn-no-such-mixer.so.0"}};
+  for (const TCase& c : cases)
+    for (bool byPlaying : {false, true}) {
+      SCOPED_TRACE(std::string(c.Driver) + (byPlaying ? " played" : " after the first frame"));
+      setenv("SDL_AUDIODRIVER", c.Driver, 1);
+      TSdlSound sound(c.Mixer);
+      sound.OpenLater();
+      ASSERT_TRUE(sound.Initialize());
+      if (byPlaying)
+        sound.Play(0, Long);
+      else
+        sound.OpenDeferred();
+      EXPECT_FALSE(sound.Initialized());
+      EXPECT_EQ(sound.Playing(), 0);
+      EXPECT_TRUE(sound.TakeFailure());
+      EXPECT_FALSE(sound.TakeFailure());
+    }
+}
+
+TEST_F(SdlSoundTest, WithoutTheMixerLibraryTheGameIsSilentAndSaysWhy) {
+  testing::internal::CaptureStderr();
+  TSdlSound sound("libzelvorn-no-such-mixer.so.0");
+  EXPECT_FALSE(sound.Initialize());
+  EXPECT_FALSE(sound.Initialize());
+  EXPECT_FALSE(sound.Initialized());
+  sound.Play(0, Long);  // ignored, no crash
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot load the sound mixer"), std::string::npos) << said;
+  EXPECT_NE(said.find("libzelvorn-no-such-mixer.so.0"), std::string::npos) << said;
+  EXPECT_NE(said.find("without sound"), std::string::npos) << said;
+  EXPECT_EQ(said.find("sound mixer", said.find("sound mixer") + 1), std::string::npos) << "said once: " << said;
+}
+
+TEST_F(SdlSoundTest, OnlyAVersionTwoMixerLibraryIsTaken) {
+  struct TCase {
+    const char* Library;
+    bool Loads;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {kMixerLibrary, true, ""},
+      {"libzelvorn-no-such-mixer.so.0", false, "cannot load the sound mixer"},
+      {"libz.so.1", false, "lacks Mix_"},  // a library, but no mixer
+  };
+  for (const TCase& c : cases) {
+    TMixer m;
+    std::string error;
+    EXPECT_EQ(LoadMixerLibrary(c.Library, m, error), c.Loads) << c.Library;
+    EXPECT_NE(error.find(c.Reason), std::string::npos) << c.Library << ": " << error;
+    if (c.Loads) {
+      EXPECT_NE(m.PlayChannelTimed, nullptr);
+    }
+  }
 }
 
 }  // namespace

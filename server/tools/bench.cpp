@@ -249,6 +249,7 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zelvorn-server-bench: %s\n", e.what());
+    std::filesystem::remove_all(dir);
     return 1;
   }
   std::filesystem::remove_all(dir);

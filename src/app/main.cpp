@@ -14,6 +14,7 @@
 #include "platform/account.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/run_loop.h"
+#include "platform/sdl/sdl_memory.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
     s.Bindings = zv::sdl::CanonicalNames(settings.Settings().Bindings);
     s.SettingChanged = [this](zv::TKeptSetting k) { Keep(k); };
     s.ResultServer = resultServer;
-    Main = std::make_unique<zv::TfmZVMain>(s);
+    // It holds the 640 x 480 back buffer: whole pages, made at once.
+    Main = zv::sdl::MakeMapped<zv::TfmZVMain>(s);
     Main->dxd.Display = services.Display;
     Main->dxd.Surface.SetPresenter(services.Presenter);
     // The details went to the terminal; the screen says that something was ignored.
@@ -53,6 +55,7 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
   bool CloseRequested() const override { return Main->CloseRequested() || FramesLeft == 0; }
   bool FullScreen() const override { return Main->dxd.FullScreen; }
   void ToggleFullScreen() override { Main->ToggleFullScreen(); }
+  void SoundDeviceFailed() override { Main->SoundDeviceFailed(); }
 
  private:
   // Writes a changed setting to the settings file; a file that cannot be written is
@@ -70,7 +73,7 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
     }
   }
 
-  std::unique_ptr<zv::TfmZVMain> Main;
+  zv::sdl::TMappedPtr<zv::TfmZVMain> Main;
   int FramesLeft;  // frames until the program ends by itself; negative: no limit
   zv::TSettingsFile& Settings;
   bool WriteFailed = false;

@@ -86,6 +86,12 @@ void TfmZVMain::FormDestroy() {
   Game.reset();
 }
 
+void TfmZVMain::SoundDeviceFailed() {
+  if (!Game || !Game->SoundOn) return;
+  Game->SetSound(false);
+  ShowNote("No sound device");
+}
+
 void TfmZVMain::ReportError(const std::string& message) {
   ErrorLog.push_back(message);
   if (DisplayDoor)

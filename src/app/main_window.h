@@ -85,6 +85,9 @@ class TfmZVMain {
   void TextInput(const std::string& utf8);
   void FocusChanged(bool active);
   void dxtTimer(int32_t lagCount);
+  // The sound device, opened after the game had started, is not there after all: the
+  // game goes on silent, and a player who wants sound is told.
+  void SoundDeviceFailed();
   // The window's close button. With a game in progress the player is asked first; a
   // second request while the question is open goes through.
   void RequestClose();

@@ -31,15 +31,23 @@ std::span<const char* const> RequiredPacks() {
 void CheckDataFolder(const std::string& dataDir, const std::string& firstLevel, std::span<const TDataFileSum> built) {
   for (const char* name : RequiredPacks()) {
     const std::string path = dataDir + name;
-    const std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxPackFileBytes);
-    if (bytes.empty()) throw TDataError(path, "the file is empty");
-    if (!LooksLikeZlib(bytes)) throw TDataError(path, "not a zlib stream (incorrect header check)");
+    // Read in pieces: the header and the sum need no copy of the file.
+    uint8_t head[2] = {0, 0};
+    size_t headBytes = 0;
+    uint32_t crc = 0;
+    const size_t size = ReadFileInPieces(path, kMaxPackFileBytes, [&](std::span<const uint8_t> piece) {
+      for (size_t i = 0; i < piece.size() && headBytes < sizeof head; ++i) head[headBytes++] = piece[i];
+      crc = Crc32(crc, piece);
+    });
+    if (size == 0) throw TDataError(path, "the file is empty");
+    if (!LooksLikeZlib(std::span<const uint8_t>(head, headBytes)))
+      throw TDataError(path, "not a zlib stream (incorrect header check)");
     const TDataFileSum* sum = Find(built, name);
     if (!sum) continue;
-    if (bytes.size() != sum->Size)
-      throw TDataError(path, "the file holds " + std::to_string(bytes.size()) + " bytes; this game was built with " +
+    if (size != sum->Size)
+      throw TDataError(path, "the file holds " + std::to_string(size) + " bytes; this game was built with " +
                                  std::to_string(sum->Size) + ": the data is damaged or from another version");
-    if (Crc32(bytes) != sum->Crc32)
+    if (crc != sum->Crc32)
       throw TDataError(path, "the checksum does not match the one recorded when the game was built: the data is damaged");
   }
   if (!FileExists(firstLevel)) throw TDataError(firstLevel, "the file is missing");

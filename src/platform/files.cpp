@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/errors.h"
 
@@ -19,36 +20,68 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+
+// A file opened for reading, closed on every way out; reads retry an interrupted call
+// and refuse more than maxBytes in all, each failure naming the file.
+class TReader {
+ public:
+  TReader(const std::string& path, size_t maxBytes) : Path(path), MaxBytes(maxBytes) {
+    Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) throw TDataError(path, errno == ENOENT ? "the file is missing" : std::string("cannot open: ") + std::strerror(errno));
+  }
+  ~TReader() { ::close(Fd); }
+  TReader(const TReader&) = delete;
+  TReader& operator=(const TReader&) = delete;
+
+  int Fd = -1;
+
+  // Bytes read into `into` (0 at the end).
+  size_t Read(uint8_t* into, size_t room) {
+    for (;;) {
+      const ssize_t n = ::read(Fd, into, room);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw TDataError(Path, std::string("cannot read: ") + std::strerror(errno));
+      Total += static_cast<size_t>(n);
+      if (Total > MaxBytes) throw TDataError(Path, "the file is longer than allowed");
+      return static_cast<size_t>(n);
+    }
+  }
+
+  size_t Total = 0;
+
+ private:
+  const std::string& Path;
+  size_t MaxBytes;
+};
+
+}  // namespace
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw TDataError(path, errno == ENOENT ? "the file is missing" : std::string("cannot open: ") + std::strerror(errno));
+  TReader file(path, maxBytes);
   // Read straight into the result, sized by the file's length where it has one (plus
   // a byte, to see the end in the same call); the size is only a first guess, as the
   // file may change while it is read.
   struct stat st {};
-  const size_t guess = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  const size_t guess = ::fstat(file.Fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 65536;
   const size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
   std::vector<uint8_t> data(std::min(guess, limit));
-  size_t got = 0;
   for (;;) {
-    if (got == data.size()) data.resize(std::min(data.size() * 2, limit));
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      throw TDataError(path, std::string("cannot read: ") + std::strerror(e));
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-    if (got > maxBytes) {
-      ::close(fd);
-      throw TDataError(path, "the file is longer than allowed");
-    }
+    if (file.Total == data.size()) data.resize(std::min(data.size() * 2, limit));
+    if (file.Read(data.data() + file.Total, data.size() - file.Total) == 0) break;
   }
-  ::close(fd);
-  data.resize(got);
+  data.resize(file.Total);
   return data;
+}
+
+size_t ReadFileInPieces(const std::string& path, size_t maxBytes,
+                        const std::function<void(std::span<const uint8_t>)>& piece) {
+  // On the heap, not the stack: 64 KB is a whole stack in some builds (WebAssembly).
+  constexpr size_t kPiece = 65536;
+  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kPiece]);
+  TReader file(path, maxBytes);
+  while (const size_t n = file.Read(buffer.get(), kPiece)) piece(std::span<const uint8_t>(buffer.get(), n));
+  return file.Total;
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -12,6 +12,11 @@ namespace zv {
 bool FileExists(const std::string& path);
 // Reads a whole file of at most maxBytes; throws TDataError (missing, unreadable, too long).
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
+// Reads a file of at most maxBytes piece by piece through one small buffer, handing
+// each piece to `piece` in order, and returns its length: checking many large files
+// makes no memory of their size. Throws as ReadWholeFile.
+size_t ReadFileInPieces(const std::string& path, size_t maxBytes,
+                        const std::function<void(std::span<const uint8_t>)>& piece);
 
 // The system calls WriteFileAtomic goes through. Tests derive from it to make any step
 // fail (a short write, a full disk, a failing fsync or rename) or to stop the write

@@ -120,8 +120,10 @@ std::vector<uint8_t> Deflate(std::span<const uint8_t> in, int level) {
   return out;
 }
 
-uint32_t Crc32(std::span<const uint8_t> data) {
-  uLong crc = crc32(0L, Z_NULL, 0);
+uint32_t Crc32(std::span<const uint8_t> data) { return Crc32(0, data); }
+
+uint32_t Crc32(uint32_t start, std::span<const uint8_t> data) {
+  uLong crc = start;
   size_t pos = 0;
   while (pos < data.size()) {
     const size_t n = std::min<size_t>(data.size() - pos, UINT_MAX);

@@ -22,6 +22,8 @@ std::vector<uint8_t> InflatePrefix(std::span<const uint8_t> in, size_t want);
 std::vector<uint8_t> Deflate(std::span<const uint8_t> in, int level);
 // CRC-32 (the one of zip and PNG) of the bytes.
 uint32_t Crc32(std::span<const uint8_t> data);
+// The CRC-32 of bytes that follow those whose CRC-32 is `crc` (0 before the first).
+uint32_t Crc32(uint32_t crc, std::span<const uint8_t> data);
 // Whether the bytes begin with a valid zlib stream header (deflate, a checksummed
 // header), the first thing Inflate checks.
 bool LooksLikeZlib(std::span<const uint8_t> data);

@@ -35,6 +35,7 @@ class TFakeStore : public TScoreStore {
   bool RemoveResult(int64_t) override { return false; }
   int64_t RemoveName(const std::string&) override { return 0; }
   int SchemaVersion() override { return 0; }
+  std::vector<std::string> Tidy() override { return {}; }
   void AddMany(const std::vector<TStoredResult>&, const std::string&) override {}
 
   std::mutex Mutex;

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "server/app.h"
 #include "server/migrations.h"
@@ -358,6 +359,101 @@ TEST_P(ServerTest, TheSchemaIsMigratedOnceAndANewerOneRefused) {
   } catch (const TStoreError& e) {
     EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
   }
+}
+
+// The first column of a query's rows, through a connection of the test's own.
+std::vector<std::string> PgColumn(PGconn* c, const std::string& sql) {
+  PGresult* r = PQexec(c, sql.c_str());
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(c);
+  std::vector<std::string> out;
+  for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
+  PQclear(r);
+  return out;
+}
+
+std::vector<int64_t> Numbers(const std::vector<std::string>& texts) {
+  std::vector<int64_t> out;
+  for (const std::string& t : texts) out.push_back(std::stoll(t));
+  return out;
+}
+
+// Tidy puts PostgreSQL's per-score counts in score order on disk (a database that
+// starts empty writes them in the order scores first appear) and changes no rank;
+// it skips while another tidy holds the database.
+TEST_P(ServerTest, TidyPutsTheCountsInScoreOrderAndKeepsEveryRank) {
+  auto s = OpenStore(Options.Database, 2);
+  uint32_t seed = 4242;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int b = 0; b < 8; ++b) {
+    std::vector<TNewResult> batch;
+    for (int i = 0; i < 60; ++i) {
+      const int k = b * 60 + i;
+      const uint32_t r = next();
+      batch.push_back({"rec" + std::to_string(k), "n" + std::to_string(r % 200), static_cast<int32_t>(r % 4000) - 700, k});
+    }
+    s->AddBatch(batch);
+  }
+  ASSERT_TRUE(s->RemoveResult(5));
+  const auto table = [&](int64_t limit, int64_t offset) {
+    std::vector<std::tuple<int64_t, std::string, int32_t, int64_t>> rows;
+    for (const TTableRow& r : s->Top(limit, offset)) rows.emplace_back(r.Rank, r.Name, r.Score, r.At);
+    return rows;
+  };
+  const auto whole = table(1000, 0), page = table(30, 77);
+  ASSERT_GT(whole.size(), 100u);
+
+  PGconn* pg = nullptr;
+  std::vector<int64_t> byScore;
+  const char* const physical = "SELECT score FROM score_counts ORDER BY ctid";
+  if (GetParam() == "postgres") {
+    pg = PQconnectdb(PostgresAddress());
+    ASSERT_EQ(PQstatus(pg), CONNECTION_OK) << PQerrorMessage(pg);
+    byScore = Numbers(PgColumn(pg, "SELECT score FROM score_counts ORDER BY score"));
+    ASSERT_NE(Numbers(PgColumn(pg, physical)), byScore) << "the fixture should write the counts out of order";
+    // Another tidy (another instance's timer) at work: this one skips.
+    ASSERT_EQ(PgColumn(pg, "SELECT pg_try_advisory_lock(7305263)"), std::vector<std::string>{"t"});
+    const std::vector<std::string> skipped = s->Tidy();
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_NE(skipped[0].find("skipped"), std::string::npos) << skipped[0];
+    EXPECT_NE(Numbers(PgColumn(pg, physical)), byScore);
+    PgColumn(pg, "SELECT pg_advisory_unlock(7305263)");
+  }
+
+  for (int run = 0; run < 2; ++run) {  // a second run finds the order made and keeps it
+    const std::vector<std::string> done = s->Tidy();
+    EXPECT_FALSE(done.empty());
+    EXPECT_EQ(table(1000, 0), whole);
+    EXPECT_EQ(table(30, 77), page);
+    if (pg) {
+      EXPECT_EQ(Numbers(PgColumn(pg, physical)), byScore);
+      EXPECT_EQ(PgColumn(pg, "SELECT indisclustered FROM pg_index WHERE indexrelid = 'score_counts_pkey'::regclass"),
+                std::vector<std::string>{"t"});
+    }
+  }
+  // Writing goes on as before, ranked the same way.
+  const TAddOutcome late = s->Add("late", "newcomer", 1000, 9999);
+  int64_t higher = 0;
+  for (const auto& row : whole) higher += std::get<2>(row) > 1000;
+  EXPECT_EQ(late.Rank, higher + 1);
+  if (pg) PQfinish(pg);
+}
+
+// On a new, empty database tidy succeeds and leaves the counts table as the
+// migration left it: not clustered and without statistics, since a table recorded
+// as empty gets plans that stay slow while it fills.
+TEST_P(ServerTest, TidyOfAnEmptyDatabaseLeavesItAsMigrated) {
+  auto s = OpenStore(Options.Database, 1);
+  EXPECT_FALSE(s->Tidy().empty());
+  EXPECT_EQ(s->CountResults(), 0);
+  if (GetParam() != "postgres") return;
+  PGconn* pg = PQconnectdb(PostgresAddress());
+  ASSERT_EQ(PQstatus(pg), CONNECTION_OK) << PQerrorMessage(pg);
+  EXPECT_EQ(PgColumn(pg, "SELECT indisclustered FROM pg_index WHERE indexrelid = 'score_counts_pkey'::regclass"),
+            std::vector<std::string>{"f"});
+  EXPECT_EQ(PgColumn(pg, "SELECT reltuples < 0 FROM pg_class WHERE relname IN ('results', 'best', 'rank_buckets', "
+                         "'score_counts') GROUP BY 1"),
+            std::vector<std::string>{"t"});
+  PQfinish(pg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServerTest, ::testing::Values("sqlite", "postgres"),

@@ -4,6 +4,7 @@
 # (nobody when started as root). ZELVORN_TEST_PG holds the address for the command.
 # Exit 77 (skipped) with a message where no cluster can be started.
 # Usage: with_postgres.sh PG_BIN_DIR COMMAND [ARG...]
+# ZELVORN_PG_SETTINGS adds server settings ("-c shared_buffers=512MB" for the figures).
 set -u
 bin="$1"
 shift
@@ -29,7 +30,7 @@ if ! "${as[@]}" "$bin/initdb" -D "$dir/data" -U zelvorn --auth=trust -E UTF8 --l
   skip "initdb failed"
 fi
 if ! "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-     -o "-c listen_addresses='' -k $dir -p $port -c fsync=off -c max_connections=200" start >/dev/null; then
+     -o "-c listen_addresses='' -k $dir -p $port -c fsync=off -c max_connections=200 ${ZELVORN_PG_SETTINGS:-}" start >/dev/null; then
   cat "$dir/server.log" >&2
   skip "the cluster did not start"
 fi

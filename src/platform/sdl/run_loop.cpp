@@ -9,6 +9,7 @@
 
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_memory.h"
 #include "platform/sdl/sdl_shell.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/terminate.h"
@@ -35,7 +36,7 @@ bool HaveDisplayVariable() {
 }
 }  // namespace
 
-void RunFrames(TFrameTarget& target, TEventPump& pump, TSdlDisplay* display) {
+void RunFrames(TFrameTarget& target, TEventPump& pump, TSdlDisplay* display, const TAfterFrame& afterFrame) {
   TDXTimer& timer = target.Timer();
   bool wasRunning = false;
   for (;;) {
@@ -57,6 +58,7 @@ void RunFrames(TFrameTarget& target, TEventPump& pump, TSdlDisplay* display) {
       if (const int lag = timer.Due(now); lag > 0) {
         target.Frame(lag);
         if (display && display->TakeBlocked()) wasRunning = false;
+        if (afterFrame && !target.CloseRequested() && afterFrame()) wasRunning = false;
         continue;
       }
       wait = timer.MsUntilDue(now);
@@ -88,6 +90,7 @@ bool InvisibleDriverByDefault() {
 }
 
 int RunGame(const TRunOptions& options, const TTargetFactory& create) {
+  UseMappedLargeBlocks();
   // The close button is the main window's to answer (it may ask first), so closing the
   // window must not turn into a quit by itself.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -119,7 +122,10 @@ int RunGame(const TRunOptions& options, const TTargetFactory& create) {
       return 1;
     }
     display->SetScaleMode(options.Scale ? *options.Scale : display->DefaultScaleMode());
+    // The sound device opens once the first frame is on the screen (loading the mixer
+    // and its libraries is the largest part of a start), or sooner if a sound is played.
     TSdlSound sound;
+    sound.OpenLater();
     TSdlShell shell;
     std::unique_ptr<TFrameTarget> target;
     try {
@@ -142,7 +148,12 @@ int RunGame(const TRunOptions& options, const TTargetFactory& create) {
       if (shown) {
         TEventPump pump(target->Input(), *target);
         pump.SetBindings(options.Bindings);
-        RunFrames(*target, pump, display.get());
+        RunFrames(*target, pump, display.get(), [&sound, &target] {
+          const bool opened = sound.OpeningDeferred();
+          if (opened) sound.OpenDeferred();
+          if (sound.TakeFailure()) target->SoundDeviceFailed();
+          return opened;
+        });
       }
     }
     // The main window goes first (it saves the scores), then the devices it used.

@@ -30,6 +30,9 @@ class TFrameTarget : public TEventTarget {
   virtual bool CloseRequested() const = 0;
   virtual bool FullScreen() const = 0;
   virtual void ToggleFullScreen() = 0;
+  // The sound device that was promised at start could not be opened after all: the
+  // game plays on silent.
+  virtual void SoundDeviceFailed() {}
 };
 
 struct TPlatformServices {
@@ -53,9 +56,13 @@ struct TRunOptions {
 // box when a display is up, and on stderr).
 int RunGame(const TRunOptions& options, const TTargetFactory& create);
 
+// Runs after each frame unless the target is closing; true when it held the loop up
+// (the time it took is then not counted as lag).
+using TAfterFrame = std::function<bool()>;
+
 // Runs frames until the target asks to close or a quit event arrives. The display,
 // when given, is redrawn on exposure and told apart from the frame timer's time.
-void RunFrames(TFrameTarget& target, TEventPump& pump, TSdlDisplay* display);
+void RunFrames(TFrameTarget& target, TEventPump& pump, TSdlDisplay* display, const TAfterFrame& afterFrame = {});
 
 // The folder of the program file, ending in '/' ("./" when it cannot be found).
 std::string ProgramDir();

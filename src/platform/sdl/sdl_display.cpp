@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/mman.h>
 #include <stdexcept>
 
+#include "platform/sdl/sdl_memory.h"
 #include "platform/sdl/terminate.h"
 
 namespace zv::sdl {
@@ -298,19 +298,12 @@ void TSdlDisplay::DrawToSurface() {
   const auto layout = f->BytesPerPixel == 4 ? LayoutFromMasks(f->Rmask, f->Gmask, f->Bmask) : std::nullopt;
   const TWindowRect to = FrameRect(Mode, s->w, s->h);
   if (layout && !WholeMultiple(to) && Mode != TScaleMode::Integer && to.W > 0) {
-    // As with a renderer: a whole-number enlargement, smoothed down into place.
-    const int k = UpscaleFactor(to);
-    auto* scratch = static_cast<uint32_t*>(Scratch.Get(sizeof(uint32_t) * kWidth * k * kHeight * k));
-    if (!scratch) return;
-    ShowFrameScaled(last, kWidth, kHeight, scratch, sizeof(uint32_t) * kWidth * k, kWidth * k,
-                    kHeight * k, *layout);
-    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormatFrom(scratch, kWidth * k, kHeight * k, 32,
-                                                          kWidth * k * static_cast<int>(sizeof(uint32_t)), f->format);
-    if (!big) return;
-    SDL_FillRect(s, nullptr, SDL_MapRGB(f, 0, 0, 0));
-    SDL_Rect dst{to.X, to.Y, to.W, to.H};
-    if (SDL_SoftStretchLinear(big, nullptr, s, &dst) != 0) SDL_BlitScaled(big, nullptr, s, &dst);
-    SDL_FreeSurface(big);
+    // As with a renderer: a whole-number enlargement smoothed into place, in one pass
+    // that writes every pixel of the window once.
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    Smooth.Show(last, kWidth, kHeight, UpscaleFactor(to), static_cast<uint32_t*>(s->pixels),
+                static_cast<size_t>(s->pitch), s->w, s->h, {to.X, to.Y, to.W, to.H}, SDL_MapRGB(f, 0, 0, 0), *layout);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   } else if (layout) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
     ShowFrameScaled(last, kWidth, kHeight, static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch),
@@ -330,20 +323,13 @@ void TSdlDisplay::DrawToSurface() {
   SDL_UpdateWindowSurface(Win);
 }
 
-TPageBuffer::~TPageBuffer() {
-  if (Mem) munmap(Mem, Bytes);
-}
+TPageBuffer::~TPageBuffer() { UnmapPages(Mem, Bytes); }
 
 void* TPageBuffer::Get(size_t bytes) {
   if (bytes <= Bytes) return Mem;
-  if (Mem) munmap(Mem, Bytes);
-  Mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (Mem == MAP_FAILED) {
-    Mem = nullptr;
-    Bytes = 0;
-    return nullptr;
-  }
-  Bytes = bytes;
+  UnmapPages(Mem, Bytes);
+  Bytes = 0;
+  Mem = MapPages(bytes, Bytes);
   return Mem;
 }
 

@@ -15,13 +15,15 @@
 
 #include "platform/dxdraw.h"
 #include "platform/pixel_convert.h"
+#include "platform/smooth_scale.h"
 #include "platform/sdl/window_rules.h"
 #include "platform/surface.h"
 
 namespace zv::sdl {
 
-// Memory for whole frames, mapped with its pages made in one go rather than one fault
-// at a time as the first frame is written (on a virtual machine each fault is dear).
+// Memory for whole frames, from MapPages (platform/sdl/sdl_memory.h): made in one go,
+// in 2 MB pages where there are, rather than one fault at a time as the first frame
+// is written.
 class TPageBuffer {
  public:
   TPageBuffer() = default;
@@ -95,8 +97,8 @@ class TSdlDisplay : public TDisplay, public TPresenter {
   SDL_Texture* Big = nullptr;  // the whole-number enlargement, made when first needed
   int BigScale = 0;
   bool CanTarget = false;  // the renderer draws into textures
-  // The same, without a renderer (every pixel is written each time).
-  TPageBuffer Scratch;
+  // The same, without a renderer, in one pass.
+  TSmoothScaler Smooth;
 
   SDL_Window* Win = nullptr;
   SDL_Renderer* Ren = nullptr;

@@ -1,34 +1,70 @@
 #include "platform/sdl/sdl_sound.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cstdio>
+#include <string>
+
+#include "platform/sdl/mixer_library.h"
 
 namespace zv::sdl {
+
+TSdlSound::TSdlSound(const char* mixerLibrary) : MixerLibrary(mixerLibrary ? mixerLibrary : kMixerLibrary) {}
 
 // Qualified: a destructor reaches this class's own Finalize, never an override.
 TSdlSound::~TSdlSound() { TSdlSound::Finalize(); }
 
 bool TSdlSound::Initialize() {
   if (Ready) return true;
+  if (Deferred) {
+    Wanted = true;
+    return true;
+  }
+  return OpenDevice();
+}
+
+bool TSdlSound::OpenDevice() {
+  if (!Mix) {
+    std::string why;
+    Mix = Mixer(MixerLibrary, why);
+    if (!Mix) {
+      if (!MixerReported)
+        std::fprintf(stderr, "zelvorn: %s; the game runs without sound\n", why.c_str());
+      MixerReported = true;
+      return false;
+    }
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
+  if (Mix->OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_AllocateChannels(kStartChannels);
+  Mix->AllocateChannels(kStartChannels);
   Ready = true;
   return true;
 }
 
+void TSdlSound::OpenDeferred() {
+  Deferred = false;
+  if (!Wanted) return;
+  Wanted = false;
+  if (!OpenDevice()) Failed = true;
+}
+
+bool TSdlSound::TakeFailure() {
+  const bool f = Failed;
+  Failed = false;
+  return f;
+}
+
 void TSdlSound::Finalize() {
+  Wanted = false;
   if (!Ready) return;
-  Mix_HaltChannel(-1);
+  Mix->HaltChannel(-1);
   for (TCached& c : Cache)
-    if (c.Chunk) Mix_FreeChunk(c.Chunk);
+    if (c.Chunk) Mix->FreeChunk(c.Chunk);
   Cache.clear();
-  Mix_CloseAudio();
+  Mix->CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   Ready = false;
 }
@@ -39,32 +75,35 @@ Mix_Chunk* TSdlSound::ChunkFor(int index, const TWave& wave) {
   TCached& c = Cache[static_cast<size_t>(index)];
   if (c.Source != wave.Bytes.data() || c.Size != wave.Bytes.size()) {
     // A different wave under this index: convert afresh.
-    if (c.Chunk) Mix_FreeChunk(c.Chunk);
+    if (c.Chunk) Mix->FreeChunk(c.Chunk);
     c = TCached{nullptr, wave.Bytes.data(), wave.Bytes.size(), false};
   }
   if (!c.Chunk && !c.Failed) {
     SDL_RWops* rw = SDL_RWFromConstMem(wave.Bytes.data(), static_cast<int>(wave.Bytes.size()));
-    c.Chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    c.Chunk = rw ? Mix->LoadWAV_RW(rw, 1) : nullptr;
     if (!c.Chunk) {
       // Not tried again on every playing; the game goes on without this sound.
       c.Failed = true;
-      std::fprintf(stderr, "zelvorn: sound %d cannot be played: %s\n", index, Mix_GetError());
+      std::fprintf(stderr, "zelvorn: sound %d cannot be played: %s\n", index, SDL_GetError());
     }
   }
   return c.Chunk;
 }
 
 void TSdlSound::Play(int index, const TWave& wave) {
+  if (Wanted) OpenDeferred();  // needed now: not a frame later
   if (!Ready) return;
   Mix_Chunk* chunk = ChunkFor(index, wave);
   if (!chunk) return;
-  if (Mix_PlayChannel(-1, chunk, 0) >= 0) return;
+  if (Mix->PlayChannelTimed(-1, chunk, 0, -1) >= 0) return;
   // Every channel is busy: double them and start on one of the new ones.
-  const int have = Mix_AllocateChannels(-1);
-  if (Mix_AllocateChannels(have < kStartChannels ? kStartChannels : have * 2) > have) Mix_PlayChannel(have, chunk, 0);
+  const int have = Mix->AllocateChannels(-1);
+  if (Mix->AllocateChannels(have < kStartChannels ? kStartChannels : have * 2) > have)
+    Mix->PlayChannelTimed(have, chunk, 0, -1);
 }
 
 void TSdlSound::Prepare(int index, const TWave& wave) {
+  if (Wanted) OpenDeferred();
   if (Ready) ChunkFor(index, wave);
 }
 
@@ -72,8 +111,8 @@ bool TSdlSound::Prepared(int index) const {
   return index >= 0 && static_cast<size_t>(index) < Cache.size() && Cache[static_cast<size_t>(index)].Chunk;
 }
 
-int TSdlSound::Channels() const { return Ready ? Mix_AllocateChannels(-1) : 0; }
+int TSdlSound::Channels() const { return Ready ? Mix->AllocateChannels(-1) : 0; }
 
-int TSdlSound::Playing() const { return Ready ? Mix_Playing(-1) : 0; }
+int TSdlSound::Playing() const { return Ready ? Mix->Playing(-1) : 0; }
 
 }  // namespace zv::sdl

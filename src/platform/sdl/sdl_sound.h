@@ -1,7 +1,8 @@
 #pragma once
 // The sound device over SDL2_mixer: every playing gets a mixer channel of its own, and
 // the channels grow when all are busy, so a wave started again while it still plays
-// plays a second time alongside, with no limit.
+// plays a second time alongside, with no limit. The mixer library is loaded when the
+// device is first opened (platform/sdl/mixer_library.h).
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,8 @@ struct Mix_Chunk;
 
 namespace zv::sdl {
 
+struct TMixer;
+
 class TSdlSound : public TSoundDevice {
  public:
   // Frames per mixing buffer: 512 at 44.1 kHz is under 12 ms, so a sound starts
@@ -18,21 +21,36 @@ class TSdlSound : public TSoundDevice {
   static constexpr int kChunkFrames = 512;
   static constexpr int kStartChannels = 16;
 
-  TSdlSound() = default;
+  // `mixerLibrary`: the SDL2_mixer library to load (another name in the tests).
+  explicit TSdlSound(const char* mixerLibrary = nullptr);
   ~TSdlSound() override;
   TSdlSound(const TSdlSound&) = delete;
   TSdlSound& operator=(const TSdlSound&) = delete;
 
-  // Opens the audio device; false (and nothing held) when there is none.
+  // From now on an Initialize only notes that the device is wanted (and says yes) until
+  // OpenDeferred, or until a wave is played or readied, which opens it at once: the
+  // program start opens it after its first frame is shown.
+  void OpenLater() { Deferred = true; }
+  bool OpeningDeferred() const { return Deferred; }
+  // Opens the device if it was wanted meanwhile, and ends the deferring. A device that
+  // fails to open then is told by TakeFailure.
+  void OpenDeferred();
+  // True once after a deferred opening failed: the device that Initialize promised is
+  // not there, and the game should know its sound is off.
+  bool TakeFailure();
+
+  // Opens the audio device; false (and nothing held) when there is none or the mixer
+  // library cannot be loaded (said once on stderr).
   bool Initialize() override;
   void Finalize() override;
-  bool Initialized() const override { return Ready; }
+  bool Initialized() const override { return Ready || Wanted; }
   // Converts the wave to the device's format (kept per index; done by Prepare before
   // the first play frame or when the sound is switched on, else on its first playing)
   // and starts it on a free channel.
   void Play(int index, const TWave& wave) override;
   void Prepare(int index, const TWave& wave) override;
   bool Prepared(int index) const;  // converted and kept
+  bool Open() const { return Ready; }  // the device itself, not a promise
 
   int Channels() const;  // mixer channels allocated
   int Playing() const;   // channels playing now
@@ -44,9 +62,16 @@ class TSdlSound : public TSoundDevice {
     size_t Size = 0;
     bool Failed = false;
   };
+  bool OpenDevice();
   Mix_Chunk* ChunkFor(int index, const TWave& wave);
 
+  const char* MixerLibrary;
+  const TMixer* Mix = nullptr;
   bool Ready = false;
+  bool Deferred = false;  // Initialize only notes the wish
+  bool Wanted = false;    // Initialize was called while deferring
+  bool Failed = false;    // a deferred opening failed, not yet taken
+  bool MixerReported = false;
   std::vector<TCached> Cache;
 };
 
