@@ -160,7 +160,13 @@ def plot(rows, path):
         cr.set_source_rgb(0.3, 0.55, 0.85)
         cr.rectangle(x, top + ph - bh, slot * 0.6, bh)
         cr.fill()
-        text(x + slot * 0.3, top + ph - bh - 5, f"{r['rate']:.0f}", 10, 0.5, (0.15, 0.35, 0.6))
+        label_y = top + ph - bh - 5
+        if r["minutes"] is not None and bh > 30 and \
+                abs(top + ph - ph * r["minutes"] / max_min - (label_y - 4)) < 14:
+            # the time point sits on the label: write it inside the bar instead
+            text(x + slot * 0.3, top + ph - bh + 14, f"{r['rate']:.0f}", 10, 0.5, (1, 1, 1))
+        else:
+            text(x + slot * 0.3, label_y, f"{r['rate']:.0f}", 10, 0.5, (0.15, 0.35, 0.6))
         text(left + slot * i + slot / 2, top + ph + 18, str(r["level"]), 12, 0.5)
     # Time to finish: a line with points.
     cr.set_source_rgb(0.85, 0.4, 0.1)

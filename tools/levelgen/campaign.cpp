@@ -113,7 +113,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::BombLayer, 5, 14, kLayerHard}};
       break;
     case 10:  // The finale: every machine, the longest journey, the tightest chases.
-      p.Keys = 10, p.Vaults = 4, p.Tour = 1000, p.Secrets = 10, p.Shortcuts = 22, p.MonsterPercent = 80, p.PathWeight = 2;
+      p.Keys = 10, p.Vaults = 4, p.Tour = 1000, p.Secrets = 10, p.Shortcuts = 22, p.Lives = 2, p.MonsterPercent = 80, p.PathWeight = 2;
       p.MazeWeight = 55, p.RoomsWeight = 20, p.HallWeight = 10, p.BlocksWeight = 15;
       p.Gifts = {6, 6, 13, 9};
       p.SecretPool = {5, 6, 8, 9, 10, 12, 13};
