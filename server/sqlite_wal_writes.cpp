@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -49,18 +50,29 @@ int Write(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
   TFile* f = F(file);
   if (!f->Wal) return f->Real->pMethods->xWrite(f->Real, buf, amt, off);
   const bool follows = !f->Held->empty() && off == f->HeldAt + static_cast<sqlite3_int64>(f->Held->size());
-  const bool header = amt == kFrameHeader && !f->WantPage && (f->Held->empty() || follows);
+  // Bytes 4-7 of a frame header: the database size after a commit, 0 otherwise.
+  const auto* h = static_cast<const unsigned char*>(buf);
+  const bool commitHeader = amt == kFrameHeader && (h[4] | h[5] | h[6] | h[7]) != 0;
+  // A commit frame's header that starts a run of its own is never held: it is SQLite
+  // rewriting the checksums of frames already written (a transaction that spilled
+  // pages and changed them again), and no page follows it before the commit is
+  // published, so held it would reach the file only after the commit was announced.
+  const bool header = amt == kFrameHeader && !f->WantPage && (follows || (f->Held->empty() && !commitHeader));
   const bool page = f->WantPage && follows;
   if (!header && !page) {
     if (const int rc = Flush(f); rc != SQLITE_OK) return rc;
     return f->Real->pMethods->xWrite(f->Real, buf, amt, off);
   }
-  if (f->Held->empty()) f->HeldAt = off;
-  f->Held->append(static_cast<const char*>(buf), static_cast<size_t>(amt));
+  try {
+    f->Held->append(static_cast<const char*>(buf), static_cast<size_t>(amt));
+  } catch (const std::bad_alloc&) {
+    // Nothing of this call is held; what was held before still goes out in order.
+    if (const int rc = Flush(f); rc != SQLITE_OK) return rc;
+    return f->Real->pMethods->xWrite(f->Real, buf, amt, off);
+  }
+  if (f->Held->size() == static_cast<size_t>(amt)) f->HeldAt = off;
   if (header) {
-    // Bytes 4-7 of a frame header: the database size after a commit, 0 otherwise.
-    const auto* h = static_cast<const unsigned char*>(buf);
-    f->CommitFrame = (h[4] | h[5] | h[6] | h[7]) != 0;
+    f->CommitFrame = commitHeader;
     f->WantPage = true;
     return SQLITE_OK;
   }
@@ -124,7 +136,11 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     return SQLITE_CANTOPEN;
   }
   f->Wal = (flags & SQLITE_OPEN_WAL) != 0;
-  f->Held = f->Wal ? new std::string() : nullptr;
+  f->Held = f->Wal ? new (std::nothrow) std::string() : nullptr;
+  if (f->Wal && !f->Held) {
+    f->Real->pMethods->xClose(f->Real);
+    return SQLITE_NOMEM;
+  }
   f->HeldAt = 0;
   f->WantPage = f->CommitFrame = false;
   f->Io.pMethods = &Methods;

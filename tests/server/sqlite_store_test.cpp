@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "server/sqlite_wal_writes.h"
 #include "server/store.h"
 
 namespace zv::server {
@@ -72,6 +73,34 @@ TEST_F(TSqliteStoreTest, EveryCommitIsWholeForAnotherConnection) {
   EXPECT_EQ(reader.One("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(reader.One("SELECT COUNT(*) FROM results"), std::to_string(stored));
   EXPECT_EQ(reader.One("SELECT SUM(names) FROM score_counts"), std::to_string(stored));
+}
+
+// A transaction larger than the page cache writes pages to the WAL before its commit
+// and, when it changes such a page again, rewrites it in place and then the checksums
+// of every frame from there to the commit frame. A copy of the files taken the moment
+// the commit returns (as a killed process leaves them) must recover every row.
+TEST_F(TSqliteStoreTest, ACommitThatRewroteSpilledFramesSurvivesTheProcess) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, WalWritesVfs()), SQLITE_OK);
+  const auto exec = [&](const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+  };
+  exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=10; PRAGMA wal_autocheckpoint=0");
+  exec("CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT)");
+  exec("BEGIN");
+  for (int i = 0; i < 2000; ++i) exec("INSERT INTO t VALUES(" + std::to_string(i) + ", printf('%.200c', 'a'))");
+  exec("UPDATE t SET v = 'changed' WHERE id < 50");
+  exec("COMMIT");
+  const std::filesystem::path copy = Dir / "copy.db";
+  std::filesystem::copy_file(Path, copy);
+  std::filesystem::copy_file(Path + "-wal", copy.string() + "-wal");
+  sqlite3_close(db);
+  TPlainReader reader(copy.string());
+  EXPECT_EQ(reader.One("SELECT COUNT(*) FROM t"), "2000");
+  EXPECT_EQ(reader.One("SELECT COUNT(*) FROM t WHERE v = 'changed'"), "50");
+  EXPECT_EQ(reader.One("PRAGMA integrity_check"), "ok");
 }
 
 }  // namespace
