@@ -12,6 +12,8 @@
 #include "game_fixture.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "tools/levelgen/generator.h"
+#include "tools/leveltool/level_check.h"
 
 namespace zv {
 namespace {
@@ -59,6 +61,67 @@ TEST_F(LevelGen, SeedChangesTheLevels) {
 TEST_F(LevelGen, RefusesBadArguments) {
   EXPECT_NE(Run("--levels 11 --out \"" + (Root / "a").string() + "\" 2>/dev/null"), 0);
   EXPECT_NE(Run("2>/dev/null"), 0);
+}
+
+// Reinforcements are the fine knob of the difficulty curve: each one more in a count
+// adds exactly that machine and leaves every cell and every other machine as it was,
+// a count of 0 draws nothing, and the machines added keep the level's rules.
+TEST(LevelGenReinforcements, OneMoreAddsOneMachineAndMovesNothing) {
+  using levelgen::TArchetype;
+  struct TCase {
+    int32_t Level;
+    levelgen::TSquad Extra;  // Count is set per step
+  };
+  const TCase cases[] = {
+      {9, {TArchetype::Hunter, 3, 0, {.Speed = 3, .ChaseSpeed = 4, .Radius = 240, .ChaseChance = 85}}},
+      {10, {TArchetype::Sentry, 8, 0, {.Period = 24, .Power = 2, .Life = 30}}},
+      {6, {TArchetype::Turret, 6, 0, {.Period = 50, .Power = 1, .Life = 24}}},
+      {5, {TArchetype::BombLayer, 5, 0, {.Period = 120, .Power = 2}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.Level) + ", " + levelgen::ArchetypeName(c.Extra.Kind));
+    const uint64_t seed = 0x5A317E0Bull * 1000003u + static_cast<uint64_t>(c.Level);
+    levelgen::TLevelPlan plan = levelgen::CampaignPlan(c.Level);
+    // A first reinforcement squad that stays as it is, so the growing one is not alone.
+    plan.Reinforcements = {{TArchetype::Gunner, 1, 2, {}}};
+    const TLevelBuilder before = levelgen::GenerateLevel(c.Level, plan, seed).Level;
+    TLevelBuilder prev = before;
+    for (int32_t count = 0; count <= 2; ++count) {
+      SCOPED_TRACE("count " + std::to_string(count));
+      levelgen::TSquad extra = c.Extra;
+      extra.Count = count;
+      plan.Reinforcements.resize(1);
+      plan.Reinforcements.push_back(extra);
+      const TLevelBuilder now = levelgen::GenerateLevel(c.Level, plan, seed).Level;
+      ASSERT_EQ(now.Monsters().size(), before.Monsters().size() + static_cast<size_t>(count));
+      if (count == 0) {
+        EXPECT_EQ(now.Payload(), before.Payload());
+      }
+      // Cells and the machines so far byte for byte, then the one new machine.
+      const std::span<const TMonsterRec> kept = now.Monsters().first(prev.Monsters().size());
+      EXPECT_EQ(EncodeLevelPayload(c.Level, now.Cells(), kept), prev.Payload());
+      if (count > 0) {
+        EXPECT_EQ(now.Monsters().back().Code, c.Extra.Code);
+      }
+      const TLevelFile file{c.Level, {now.Cells().begin(), now.Cells().end()}, {now.Monsters().begin(), now.Monsters().end()}};
+      EXPECT_EQ(leveltool::CheckLevel(file, c.Level), std::vector<std::string>{});
+      prev = now;
+    }
+  }
+}
+
+// A count is a promise: a plan asking for more machines than the level has room for
+// fails with the level and the squad named, instead of quietly placing fewer.
+TEST(LevelGenReinforcements, MoreThanFitIsAnError) {
+  levelgen::TLevelPlan plan = levelgen::CampaignPlan(4);
+  plan.Reinforcements = {{levelgen::TArchetype::Sentry, 1, 5000, {.Period = 40, .Power = 1, .Life = 24}}};
+  try {
+    levelgen::GenerateLevel(4, plan, 1);
+    ADD_FAILURE() << "5000 sentries were placed";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("level 4"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("sentry"), std::string::npos) << e.what();
+  }
 }
 
 // Walks the shortest way to the nearest key (then to the exit) in the real game,

@@ -33,6 +33,11 @@ struct TLevelPlan {
   std::vector<uint8_t> Gifts;        // power-ups lying in the open along the journey
   std::vector<uint8_t> SecretPool;   // rewards drawn for the secrets
   std::vector<TSquad> Squads;
+  // Extra machines placed after the squads, at exactly these counts, each squad from a
+  // random stream of its own: one more in a count adds that one machine and moves nothing
+  // else, where a step of MonsterPercent places every squad anew. The fine knob of the
+  // difficulty curve; empty, the level is what the squads alone make.
+  std::vector<TSquad> Reinforcements;
 };
 
 // Plans of levels 1 to kCampaignLevels.

@@ -41,6 +41,9 @@ constexpr int32_t kCells = kLevelRows * kLevelCols;
 constexpr std::array<int32_t, 4> kDR{-1, 0, 1, 0};
 constexpr std::array<int32_t, 4> kDC{0, 1, 0, -1};
 
+// Salt of the reinforcements' random streams (any constant; changing it moves them all).
+constexpr uint64_t kReinforcementSalt = 0x2E1F'0C3A'11D5'7B09ull;
+
 int32_t Idx(int32_t r, int32_t c) { return r * kLevelCols + c; }
 int32_t RowOf(int32_t i) { return i / kLevelCols; }
 int32_t ColOf(int32_t i) { return i % kLevelCols; }
@@ -53,7 +56,7 @@ int32_t ScreenOfCell(int32_t i) {
 class TGenerator {
  public:
   TGenerator(int32_t number, const TLevelPlan& plan, uint64_t seed)
-      : Number(number), Plan(plan), Rng(seed), B(number, TLevelBuilder::TStart::Solid),
+      : Number(number), Plan(plan), Seed(seed), Rng(seed), B(number, TLevelBuilder::TStart::Solid),
         RoomOf(static_cast<size_t>(kNodeRows * kNodeCols), -1), Sealed(kCells), OnPath(kCells) {}
 
   TGenerated Run() {
@@ -577,41 +580,68 @@ class TGenerator {
   int32_t ScaledCount(int32_t count) const {
     return count > 0 ? std::max<int32_t>(1, (count * Plan.MonsterPercent + 50) / 100) : 0;
   }
-  void PlaceMonsters() {
-    std::array<int32_t, 100> weight{};
+  // Screens weighted for monster homes: the journey's screens PathWeight times the rest,
+  // the entrance's screen never.
+  struct TScreenWeights {
+    std::array<int32_t, 100> Of{};
+    int32_t Total = 0;
+  };
+  TScreenWeights MonsterWeights() const {
+    TScreenWeights w;
     for (int32_t i = 0; i < kCells; ++i)
-      if (OnPath[static_cast<size_t>(i)]) weight[static_cast<size_t>(ScreenOfCell(i))] = Plan.PathWeight;
-    int32_t totalWeight = 0;
+      if (OnPath[static_cast<size_t>(i)]) w.Of[static_cast<size_t>(ScreenOfCell(i))] = Plan.PathWeight;
     for (int32_t s = 0; s < 100; ++s) {
-      if (weight[static_cast<size_t>(s)] == 0) weight[static_cast<size_t>(s)] = 1;
-      if (s == EntranceScreen) weight[static_cast<size_t>(s)] = 0;
-      totalWeight += weight[static_cast<size_t>(s)];
+      if (w.Of[static_cast<size_t>(s)] == 0) w.Of[static_cast<size_t>(s)] = 1;
+      if (s == EntranceScreen) w.Of[static_cast<size_t>(s)] = 0;
+      w.Total += w.Of[static_cast<size_t>(s)];
     }
+    return w;
+  }
+  // One machine of `squad` on a free node drawn from `rng`; gives up after `attempts`
+  // nodes that break a rule: near the entrance, sealed, on a key or gate, or (for the
+  // shooters and layers that stand still) a breakable wall in reach.
+  bool PlaceOne(const TSquad& squad, TRng& rng, const TScreenWeights& w, std::vector<uint8_t>& taken, int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      int32_t roll = rng.Below(w.Total), s = 0;
+      while (roll >= w.Of[static_cast<size_t>(s)]) roll -= w.Of[static_cast<size_t>(s++)];
+      const int32_t cell = NodeCell((s / 10) * kNodesPerScreenRow + rng.Below(kNodesPerScreenRow),
+                                    (s % 10) * kNodesPerScreenCol + rng.Below(kNodesPerScreenCol));
+      const int32_t de = FromEntrance[static_cast<size_t>(cell)];
+      if (taken[static_cast<size_t>(cell)] || Sealed[static_cast<size_t>(cell)] || de < 12) continue;
+      if (Cell(cell).Item == itGate || Cell(cell).Item == itKey) continue;
+      const TTuning& t = squad.Tuning;
+      const int32_t shotReach = t.Life * 6 / kCellSize + 1;
+      if (squad.Kind == TArchetype::Sentry && (Degree(cell) < 3 || !ClearOfBricks(cell, shotReach))) continue;
+      if (squad.Kind == TArchetype::Turret && !ClearOfBricks(cell, shotReach)) continue;
+      if (squad.Kind == TArchetype::BombLayer && (!ClearOfBricks(cell, t.Power + 1) || OnPath[static_cast<size_t>(cell)]))
+        continue;
+      taken[static_cast<size_t>(cell)] = 1;
+      B.Monster(MakeArchetype(squad.Kind, squad.Code, RowOf(cell), ColOf(cell), t));
+      return true;
+    }
+    return false;
+  }
+  void PlaceMonsters() {
+    const TScreenWeights w = MonsterWeights();
     std::vector<uint8_t> taken(kCells);
     for (const TSquad& squad : Plan.Squads)
-      for (int32_t n = 0; n < ScaledCount(squad.Count); ++n)
-        for (int attempt = 0; attempt < 60; ++attempt) {
-          int32_t roll = Rng.Below(totalWeight), s = 0;
-          while (roll >= weight[static_cast<size_t>(s)]) roll -= weight[static_cast<size_t>(s++)];
-          const int32_t cell = NodeCell((s / 10) * kNodesPerScreenRow + Rng.Below(kNodesPerScreenRow),
-                                        (s % 10) * kNodesPerScreenCol + Rng.Below(kNodesPerScreenCol));
-          const int32_t de = FromEntrance[static_cast<size_t>(cell)];
-          if (taken[static_cast<size_t>(cell)] || Sealed[static_cast<size_t>(cell)] || de < 12) continue;
-          if (Cell(cell).Item == itGate || Cell(cell).Item == itKey) continue;
-          const TTuning& t = squad.Tuning;
-          const int32_t shotReach = t.Life * 6 / kCellSize + 1;
-          if (squad.Kind == TArchetype::Sentry && (Degree(cell) < 3 || !ClearOfBricks(cell, shotReach))) continue;
-          if (squad.Kind == TArchetype::Turret && !ClearOfBricks(cell, shotReach)) continue;
-          if (squad.Kind == TArchetype::BombLayer && (!ClearOfBricks(cell, t.Power + 1) || OnPath[static_cast<size_t>(cell)]))
-            continue;
-          taken[static_cast<size_t>(cell)] = 1;
-          B.Monster(MakeArchetype(squad.Kind, squad.Code, RowOf(cell), ColOf(cell), t));
-          break;
-        }
+      for (int32_t n = 0; n < ScaledCount(squad.Count); ++n) PlaceOne(squad, Rng, w, taken, 60);
+    // The reinforcements come last, each squad from a stream of its own, so the level's
+    // stream is untouched and one more in a count adds that one machine and moves none
+    // (unless it takes the very node a later reinforcement would have drawn). Patient:
+    // a count is a promise of that many machines.
+    for (size_t j = 0; j < Plan.Reinforcements.size(); ++j) {
+      TRng extra(Seed ^ kReinforcementSalt ^ (static_cast<uint64_t>(j + 1) << 40));
+      for (int32_t n = 0; n < Plan.Reinforcements[j].Count; ++n)
+        if (!PlaceOne(Plan.Reinforcements[j], extra, w, taken, 4000))
+          throw std::runtime_error("level " + std::to_string(Number) + ": no room for reinforcement " +
+                                   std::to_string(n + 1) + " of " + ArchetypeName(Plan.Reinforcements[j].Kind));
+    }
   }
 
   int32_t Number;
   TLevelPlan Plan;
+  uint64_t Seed;  // the draft's seed, from which the reinforcements' streams derive
   TRng Rng;
   TLevelBuilder B;
   std::array<TStyle, 100> Styles{};
@@ -648,6 +678,9 @@ TGenerated GenerateLevel(int32_t number, const TLevelPlan& plan, uint64_t seed) 
   out.Summary = "L" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ": " + std::to_string(keys) + " keys (" +
                 std::to_string(out.Vaults) + " in vaults), journey " + std::to_string(out.TourCells) + " cells, " +
                 std::to_string(dots) + " dots, " + std::to_string(out.Level.Monsters().size()) + " monsters";
+  int32_t extra = 0;
+  for (const TSquad& r : plan.Reinforcements) extra += r.Count;
+  if (extra > 0) out.Summary += " (" + std::to_string(extra) + " of them reinforcements)";
   return out;
 }
 
