@@ -81,6 +81,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::Gunner, 1, 10, kGunner}, {A::Gunner, 8, 6, kGunner}, {A::Sentry, 8, 6, kSentry},
                   {A::Swarm, 2, 8, kSwarm}, {A::Mine, 4, 8, kMine}, {A::Turret, 6, 8, kTurret},
                   {A::BombLayer, 5, 8, kLayer}};
+      p.Reinforcements = {{A::Hunter, 3, 1, kHunt}};
       break;
     case 7:  // Crystal machines only a touch can break: shields are the weapon. Faster hunts.
       p.Keys = 8, p.Vaults = 2, p.Tour = 950, p.Secrets = 9, p.Shortcuts = 18, p.MonsterPercent = 100;
@@ -111,6 +112,8 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::Gunner, 8, 10, kGunnerHard}, {A::Gunner, 9, 6, kGunner}, {A::Sentry, 8, 10, kSentryHard},
                   {A::Swarm, 2, 10, kSwarmBig}, {A::Mine, 4, 10, kMineHard}, {A::Turret, 6, 16, kTurretHard},
                   {A::BombLayer, 5, 14, kLayerHard}};
+      // Tuned a machine at a time by measurement (docs/levels.md), as are levels 6 and 10.
+      p.Reinforcements = {{A::Hunter, 3, 2, kHuntFast}, {A::Hunter, 7, 1, kHuntFierce}};
       break;
     case 10:  // The finale: every machine, the longest journey, the tightest chases.
       p.Keys = 10, p.Vaults = 4, p.Tour = 1000, p.Secrets = 10, p.Shortcuts = 22, p.Lives = 2, p.MonsterPercent = 80, p.PathWeight = 2;
@@ -122,6 +125,7 @@ TLevelPlan CampaignPlan(int32_t level) {
                   {A::Gunner, 9, 8, kGunner}, {A::Sentry, 8, 8, kSentryHard}, {A::Sentry, 9, 4, kSentry},
                   {A::Swarm, 2, 12, kSwarmBig}, {A::Mine, 4, 12, kMineHard}, {A::Turret, 6, 14, kTurretHard},
                   {A::BombLayer, 5, 12, kLayerHard}};
+      p.Reinforcements = {{A::Hunter, 3, 1, kHunt}, {A::Gunner, 9, 1, kGunnerEasy}};
       break;
     default:
       throw std::out_of_range("the campaign has levels 1 to 10");
