@@ -258,7 +258,9 @@ class TGenerator {
             active.push_back(a * kNodesPerScreenCol + b);
           }
     };
-    visit(Rng.Below(kNodesPerScreenRow), Rng.Below(kNodesPerScreenCol));
+    // Drawn one after the other: the order of a call's arguments is the compiler's choice.
+    const int32_t startCol = Rng.Below(kNodesPerScreenCol);
+    visit(Rng.Below(kNodesPerScreenRow), startCol);
     while (!active.empty()) {
       const size_t at = Rng.Chance(newest) ? active.size() - 1 : static_cast<size_t>(Rng.Below(static_cast<int32_t>(active.size())));
       const int32_t li = active[at] / kNodesPerScreenCol, lj = active[at] % kNodesPerScreenCol;
@@ -543,8 +545,7 @@ class TGenerator {
     // Moss in patches, pebbles here and there.
     for (int32_t s = 0; s < 100; ++s) {
       if (!Rng.Chance(40)) continue;
-      int32_t at = NodeCell((s / 10) * kNodesPerScreenRow + Rng.Below(kNodesPerScreenRow),
-                            (s % 10) * kNodesPerScreenCol + Rng.Below(kNodesPerScreenCol));
+      int32_t at = RandomNode(Rng, s);
       for (int32_t k = 6 + Rng.Below(8); k > 0; --k) {
         if (Cell(at).Ground == 0) deco(at, 0);
         const int d = Rng.Below(4);
@@ -577,6 +578,13 @@ class TGenerator {
       }
     return true;
   }
+  // A node of screen `s`, its column drawn before its row: two draws in one call's
+  // arguments would leave their order to the compiler, and the levels with it.
+  static int32_t RandomNode(TRng& rng, int32_t s) {
+    const int32_t col = (s % 10) * kNodesPerScreenCol + rng.Below(kNodesPerScreenCol);
+    const int32_t row = (s / 10) * kNodesPerScreenRow + rng.Below(kNodesPerScreenRow);
+    return NodeCell(row, col);
+  }
   int32_t ScaledCount(int32_t count) const {
     return count > 0 ? std::max<int32_t>(1, (count * Plan.MonsterPercent + 50) / 100) : 0;
   }
@@ -604,8 +612,7 @@ class TGenerator {
     for (int attempt = 0; attempt < attempts; ++attempt) {
       int32_t roll = rng.Below(w.Total), s = 0;
       while (roll >= w.Of[static_cast<size_t>(s)]) roll -= w.Of[static_cast<size_t>(s++)];
-      const int32_t cell = NodeCell((s / 10) * kNodesPerScreenRow + rng.Below(kNodesPerScreenRow),
-                                    (s % 10) * kNodesPerScreenCol + rng.Below(kNodesPerScreenCol));
+      const int32_t cell = RandomNode(rng, s);
       const int32_t de = FromEntrance[static_cast<size_t>(cell)];
       if (taken[static_cast<size_t>(cell)] || Sealed[static_cast<size_t>(cell)] || de < 12) continue;
       if (Cell(cell).Item == itGate || Cell(cell).Item == itKey) continue;
