@@ -268,6 +268,15 @@ def idle_and_slow(srv):
             check(alive == 0, "%d %s connections: all closed by the deadline (%d left)" % (count, kind, alive))
 
 
+def idle_and_slow_server():
+    # Every connection admitted (no cap below 512 from one address): waiting costs no thread.
+    srv = Server("--max-per-address", "600")
+    try:
+        idle_and_slow(srv)
+    finally:
+        srv.stop()
+
+
 def connection_caps():
     srv = Server("--max-per-address", "16", "--max-connections", "40")
     try:
@@ -523,11 +532,7 @@ def postgres_outage():
 def main():
     resource.setrlimit(resource.RLIMIT_NOFILE, (4096, max(4096, resource.getrlimit(resource.RLIMIT_NOFILE)[1])))
     if KIND == "bench":
-        srv = Server("--max-per-address", "600")
-        try:
-            idle_and_slow(srv)
-        finally:
-            srv.stop()
+        idle_and_slow_server()
         print_figures()
         return report()
     if KIND == "postgres":
@@ -546,12 +551,7 @@ def main():
         header_floods(srv)
     finally:
         srv.stop()
-    # Every connection admitted (no cap below 512 from one address): waiting costs no thread.
-    srv = Server("--max-per-address", "600")
-    try:
-        idle_and_slow(srv)
-    finally:
-        srv.stop()
+    idle_and_slow_server()
     connection_caps()
     sigterm_with_slow_clients()
     port_taken()
