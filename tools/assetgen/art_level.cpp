@@ -42,9 +42,7 @@ void DrawDecoration(cairo_t* cr, int kind, bool lit, int frame) {
         SetColour(cr, kOutline);
         cairo_set_line_width(cr, 3.2);
         cairo_stroke_preserve(cr);
-        SetColour(cr, lit ? 0x6ED04A : 0x3E6A34);
-        cairo_set_line_width(cr, 1.6);
-        cairo_stroke(cr);
+        Stroke(cr, 1.6, lit ? 0x6ED04A : 0x3E6A34);
         if (lit && k % 2 == 0) {
           const double fx = x + sway, fy = y - 8;
           StarPath(cr, fx, fy, 3.4, 1.5, 5, frame * 0.3);
@@ -88,9 +86,7 @@ void DrawDecoration(cairo_t* cr, int kind, bool lit, int frame) {
         cairo_set_line_width(cr, 4);
         cairo_stroke_preserve(cr);
       }
-      SetColour(cr, col);
-      cairo_set_line_width(cr, lit ? 2 : 2.4);
-      cairo_stroke(cr);
+      Stroke(cr, lit ? 2 : 2.4, col);
       // A grain of dust trickling into the crack.
       CirclePath(cr, frame ? 29 : 27, frame ? 31 : 25, 1.6);
       FillFlat(cr, lit ? 0xFFE890 : 0x8A8070, 0.8);
@@ -112,9 +108,7 @@ void DrawDecoration(cairo_t* cr, int kind, bool lit, int frame) {
       cairo_line_to(cr, 30, 16.5);
       cairo_move_to(cr, 24, 10);
       cairo_line_to(cr, 24, 23);
-      SetColour(cr, kOutline);
-      cairo_set_line_width(cr, 1.2);
-      cairo_stroke(cr);
+      Stroke(cr, 1.2, kOutline);
       if (lit) {
         CirclePath(cr, 24, 16.5, frame ? 3 : 2.3);
         FillFlat(cr, 0xFFFFF0, 0);
@@ -148,20 +142,14 @@ void DrawPortal(cairo_t* cr, int p) {
       if (i == 0) cairo_move_to(cr, x, y);
       else cairo_line_to(cr, x, y);
     }
-    SetColour(cr, p == 4 ? 0x5A78C0 : 0x8CD8FF);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Stroke(cr, 3, p == 4 ? 0x5A78C0 : 0x8CD8FF);
   }
   CirclePath(cr, cx, cy, 4.5);
   FillFlat(cr, p == 4 ? 0x8AA0D0 : 0xEAF8FF, 0);
   CirclePath(cr, cx, cy, 19);
-  SetColour(cr, 0xA8C8FF);
-  cairo_set_line_width(cr, 1.4);
-  cairo_stroke(cr);
+  Stroke(cr, 1.4, 0xA8C8FF);
   CirclePath(cr, cx, cy, 21);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  Stroke(cr, 2, kOutline);
 }
 
 // Pattern 4 closed and dark; 3, 2, 1 (and 0) open wide, the leaves breathing a little
@@ -178,9 +166,7 @@ void DrawExit(cairo_t* cr, int p) {
     cairo_move_to(cr, cx + 17 * std::cos(a), cy + 17 * std::sin(a));
     cairo_line_to(cr, cx + 21 * std::cos(a), cy + 21 * std::sin(a));
   }
-  SetColour(cr, 0x4A4450);
-  cairo_set_line_width(cr, 1.2);
-  cairo_stroke(cr);
+  Stroke(cr, 1.2, 0x4A4450);
   // Opening: golden light behind the door.
   CirclePath(cr, cx, cy, 16.5);
   if (open > 0) {
@@ -188,9 +174,7 @@ void DrawExit(cairo_t* cr, int p) {
     AddStop(g, 0, 0xFFFFF0);
     AddStop(g, 0.5 + 0.3 * (1 - open), Mix(0xFFC040, 0xFFF0A0, open));
     AddStop(g, 1, 0xE08A20);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, g);
   } else {
     FillFlat(cr, 0x181422, 0);
   }
@@ -215,9 +199,7 @@ void DrawExit(cairo_t* cr, int p) {
     cairo_restore(cr);
   }
   CirclePath(cr, cx, cy, 16.5);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 1.8);
-  cairo_stroke(cr);
+  Stroke(cr, 1.8, kOutline);
   if (open > 0.6) Highlight(cr, cx, cy, 4 * open, 10 * open, 0.8);
 }
 
@@ -256,9 +238,7 @@ void DrawKey(cairo_t* cr, int p) {
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(g);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 1.3);
-  cairo_stroke(cr);
+  Stroke(cr, 1.3, kOutline);
   if (p % 4 == 0) {
     StarPath(cr, 17, 6, 3.2, 1, 4, 0);
     FillFlat(cr, 0xFFFFF0, 0);
@@ -293,14 +273,10 @@ void Coin(cairo_t* cr, int p, uint32_t col, const std::function<void(cairo_t*)>&
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(g);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 1.4);
-  cairo_stroke(cr);
+  Stroke(cr, 1.4, kOutline);
   cairo_scale(cr, sx, 1);
   CirclePath(cr, 0, 0, 8.3);
-  SetColour(cr, Lighter(col, 0.55), 0.8);
-  cairo_set_line_width(cr, 0.9);
-  cairo_stroke(cr);
+  Stroke(cr, 0.9, Lighter(col, 0.55), 0.8);
   icon(cr);
   cairo_restore(cr);
 }
@@ -350,9 +326,7 @@ void PowerIcon(cairo_t* cr, int item) {
       FillFlat(cr, 0x2A3A66, 1.2);
       cairo_move_to(cr, 1, -2);
       cairo_line_to(cr, 3, -4.5);
-      SetColour(cr, 0xFFB030);
-      cairo_set_line_width(cr, 1.2);
-      cairo_stroke(cr);
+      Stroke(cr, 1.2, 0xFFB030);
       cairo_rectangle(cr, 3.2, -6.5, 5, 1.8);
       cairo_rectangle(cr, 4.8, -8.1, 1.8, 5);
       IconPath(cr, 0xFFFFFF);
@@ -362,9 +336,7 @@ void PowerIcon(cairo_t* cr, int item) {
       CirclePath(cr, 0, 0, 6.5);
       SetColour(cr, 0xC8F8FF, 0.95);
       cairo_fill_preserve(cr);
-      SetColour(cr, kOutline);
-      cairo_set_line_width(cr, 1.2);
-      cairo_stroke(cr);
+      Stroke(cr, 1.2, kOutline);
       CirclePath(cr, -2.2, -2.4, 1.8);
       FillFlat(cr, 0xFFFFFF, 0);
       StarPath(cr, 3, 3, 2.4, 0.8, 4, 0);
@@ -388,9 +360,7 @@ void PowerIcon(cairo_t* cr, int item) {
       SetColour(cr, kOutline);
       cairo_set_line_width(cr, 3.4);
       cairo_stroke_preserve(cr);
-      SetColour(cr, 0xFFF6A0);
-      cairo_set_line_width(cr, 1.4);
-      cairo_stroke(cr);
+      Stroke(cr, 1.4, 0xFFF6A0);
       Bolt(cr, 2.5, 0.85);
       break;
     }
@@ -501,9 +471,7 @@ void Speckle(cairo_t* cr, uint32_t seed, int n, uint32_t col, double alpha, doub
 }
 
 void Bevel(cairo_t* cr, double x, double y, double w, double h, uint32_t base, double depth) {
-  cairo_rectangle(cr, x, y, w, h);
-  SetColour(cr, base);
-  cairo_fill(cr);
+  FillRect(cr, x, y, w, h, base);
   // Light top-left edges, dark bottom-right.
   cairo_move_to(cr, x, y + h);
   cairo_line_to(cr, x, y);
@@ -541,16 +509,12 @@ void Cracks(cairo_t* cr, int stage, uint32_t col, uint32_t seed) {
   SetColour(cr, Lighter(col, 0.5), 0.35);
   cairo_set_line_width(cr, 2.6);
   cairo_stroke_preserve(cr);
-  SetColour(cr, col);
-  cairo_set_line_width(cr, 1.3);
-  cairo_stroke(cr);
+  Stroke(cr, 1.3, col);
 }
 
 void DrawFloor(cairo_t* cr, int theme) {
   const TTheme& t = kThemes[theme];
-  cairo_rectangle(cr, 0, 0, 48, 48);
-  SetColour(cr, t.Floor);
-  cairo_fill(cr);
+  FillRect(cr, 0, 0, 48, 48, t.Floor);
   switch (theme) {
     case 0:  // four flagstones
     case 1:
@@ -561,9 +525,7 @@ void DrawFloor(cairo_t* cr, int theme) {
         const uint32_t base = Mix(t.Floor, k % 3 ? 0xFFFFFF : 0x000000, 0.05 * (k + 1));
         AddStop(g, 0, Lighter(base, 0.12));
         AddStop(g, 1, Darker(base, 0.12));
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        FillWith(cr, g);
       }
       Speckle(cr, 11u + theme, 40, t.Floor, 0.35, 1.2);
       if (theme == 1) {  // grass in the joints
@@ -577,9 +539,7 @@ void DrawFloor(cairo_t* cr, int theme) {
             cairo_line_to(cr, x + ox, y - 3);
             cairo_line_to(cr, x + ox + 1.5, y + 1);
           }
-          SetColour(cr, 0x5A9A3A);
-          cairo_set_line_width(cr, 1.1);
-          cairo_stroke(cr);
+          Stroke(cr, 1.1, 0x5A9A3A);
         }
       }
       break;
@@ -589,9 +549,7 @@ void DrawFloor(cairo_t* cr, int theme) {
       AddStop(g, 0.5, t.Floor);
       AddStop(g, 1, Lighter(t.Floor, 0.08));
       cairo_rectangle(cr, 0, 0, 48, 48);
-      cairo_set_source(cr, g);
-      cairo_fill(cr);
-      cairo_pattern_destroy(g);
+      FillWith(cr, g);
       TRand rnd(17);
       for (int k = 0; k < 5; ++k) {
         const double x = rnd.Range(0, 48), y = rnd.Range(0, 48), l = rnd.Range(6, 14);
@@ -599,9 +557,7 @@ void DrawFloor(cairo_t* cr, int theme) {
           cairo_move_to(cr, x + ox, y);
           cairo_line_to(cr, x + ox + l, y + l * 0.4);
         }
-        SetColour(cr, 0xE0F4FF, 0.45);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+        Stroke(cr, 1, 0xE0F4FF, 0.45);
       }
       Speckle(cr, 19, 25, 0xC8E8FF, 0.3, 1.0);
       break;
@@ -611,9 +567,7 @@ void DrawFloor(cairo_t* cr, int theme) {
         const double y = 4 + k * 8;
         cairo_move_to(cr, -2, y);
         for (double x = 0; x <= 50; x += 4) cairo_line_to(cr, x, y + 1.6 * std::sin(x * 2 * M_PI / 48 + k));
-        SetColour(cr, Darker(t.Floor, 0.15), 0.6);
-        cairo_set_line_width(cr, 1.4);
-        cairo_stroke(cr);
+        Stroke(cr, 1.4, Darker(t.Floor, 0.15), 0.6);
       }
       Speckle(cr, 23, 50, t.Floor, 0.4, 0.9);
       break;
@@ -624,9 +578,7 @@ void DrawFloor(cairo_t* cr, int theme) {
         cairo_move_to(cr, 8 + k * 6.4, 8);
         cairo_line_to(cr, 8 + k * 6.4 - 3, 40);
       }
-      SetColour(cr, Darker(t.Floor, 0.3));
-      cairo_set_line_width(cr, 1.2);
-      cairo_stroke(cr);
+      Stroke(cr, 1.2, Darker(t.Floor, 0.3));
       for (double x : {5.0, 43.0})
         for (double y : {5.0, 43.0}) {
           CirclePath(cr, x, y, 1.8);
@@ -637,18 +589,14 @@ void DrawFloor(cairo_t* cr, int theme) {
   }
   // Joint lines around the cell so the grid reads.
   cairo_rectangle(cr, 0.5, 0.5, 47, 47);
-  SetColour(cr, t.FloorLine, 0.5);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  Stroke(cr, 1, t.FloorLine, 0.5);
 }
 
 void DrawSolid(cairo_t* cr, int theme, int stage) {
   const TTheme& t = kThemes[theme];
   switch (theme) {
     case 1: {  // hedge: leafy block, thinning with the stages
-      cairo_rectangle(cr, 0, 0, 48, 48);
-      SetColour(cr, t.WallDark);
-      cairo_fill(cr);
+      FillRect(cr, 0, 0, 48, 48, t.WallDark);
       TRand rnd(31 + static_cast<uint32_t>(stage));
       for (int k = 0; k < 70 - stage * 12; ++k) {
         const double x = rnd.Range(3, 45), y = rnd.Range(3, 45), r = rnd.Range(3, 5.5);
@@ -660,14 +608,10 @@ void DrawSolid(cairo_t* cr, int theme, int stage) {
         const double x = rnd.Range(8, 40), y = rnd.Range(8, 40);
         cairo_move_to(cr, x, y);
         cairo_line_to(cr, x + rnd.Range(-6, 6), y + rnd.Range(-6, 6));
-        SetColour(cr, 0x6A4A2A);
-        cairo_set_line_width(cr, 1.4);
-        cairo_stroke(cr);
+        Stroke(cr, 1.4, 0x6A4A2A);
       }
       cairo_rectangle(cr, 1, 1, 46, 46);
-      SetColour(cr, t.Crack, 0.7);
-      cairo_set_line_width(cr, 2);
-      cairo_stroke(cr);
+      Stroke(cr, 2, t.Crack, 0.7);
       break;
     }
     case 4: {  // brass panel with rivets and a pipe
@@ -676,9 +620,7 @@ void DrawSolid(cairo_t* cr, int theme, int stage) {
       AddStop(g, 0, Lighter(t.Wall, 0.25));
       AddStop(g, 1, Darker(t.Wall, 0.2));
       cairo_rectangle(cr, 4, 4, 40, 40);
-      cairo_set_source(cr, g);
-      cairo_fill(cr);
-      cairo_pattern_destroy(g);
+      FillWith(cr, g);
       for (double x : {8.0, 40.0})
         for (double y : {8.0, 40.0}) {
           CirclePath(cr, x, y, 2.2);
@@ -695,25 +637,19 @@ void DrawSolid(cairo_t* cr, int theme, int stage) {
       AddStop(g, 0, Lighter(t.Wall, 0.15));
       AddStop(g, 1, Darker(t.Wall, 0.12));
       cairo_rectangle(cr, 5, 5, 38, 38);
-      cairo_set_source(cr, g);
-      cairo_fill(cr);
-      cairo_pattern_destroy(g);
+      FillWith(cr, g);
       if (theme == 3) {  // sandstone strata
         for (int k = 0; k < 4; ++k) {
           cairo_move_to(cr, 5, 12 + k * 9);
           cairo_curve_to(cr, 18, 10 + k * 9, 30, 15 + k * 9, 43, 12 + k * 9);
         }
-        SetColour(cr, Darker(t.Wall, 0.2), 0.6);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        Stroke(cr, 1.5, Darker(t.Wall, 0.2), 0.6);
       }
       if (theme == 2) Highlight(cr, 14, 12, 7, 3, 0.6);
       Speckle(cr, 51u + theme, 20, t.Wall, 0.3, 1.0);
       Cracks(cr, stage, t.Crack, 61u + static_cast<uint32_t>(theme));
       cairo_rectangle(cr, 0.5, 0.5, 47, 47);
-      SetColour(cr, kOutline, 0.8);
-      cairo_set_line_width(cr, 1);
-      cairo_stroke(cr);
+      Stroke(cr, 1, kOutline, 0.8);
       break;
     }
   }
@@ -721,9 +657,7 @@ void DrawSolid(cairo_t* cr, int theme, int stage) {
 
 void DrawBricks(cairo_t* cr, int theme, int stage) {
   const TTheme& t = kThemes[theme];
-  cairo_rectangle(cr, 0, 0, 48, 48);
-  SetColour(cr, t.Mortar);
-  cairo_fill(cr);
+  FillRect(cr, 0, 0, 48, 48, t.Mortar);
   TRand rnd(71 + static_cast<uint32_t>(theme));
   for (int row = 0; row < 4; ++row) {
     const double y = row * 12;
@@ -778,9 +712,7 @@ void DrawBricks(cairo_t* cr, int theme, int stage) {
     }
   }
   cairo_rectangle(cr, 0.5, 0.5, 47, 47);
-  SetColour(cr, kOutline, 0.8);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  Stroke(cr, 1, kOutline, 0.8);
 }
 
 }  // namespace
