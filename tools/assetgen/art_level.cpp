@@ -614,6 +614,16 @@ void DrawFloor(cairo_t* cr, int theme) {
   Stroke(cr, 1, t.FloorLine, 0.5);
 }
 
+// A bevelled cell whose face, `inset` pixels in, shades from lighter to darker along
+// the gradient `g` (released).
+void ShadedPlate(cairo_t* cr, uint32_t base, double inset, cairo_pattern_t* g, double lighter, double darker) {
+  Bevel(cr, 0, 0, 48, 48, base, inset);
+  AddStop(g, 0, Lighter(base, lighter));
+  AddStop(g, 1, Darker(base, darker));
+  cairo_rectangle(cr, inset, inset, 48 - 2 * inset, 48 - 2 * inset);
+  FillWith(cr, g);
+}
+
 // A hedge: a leafy block, thinning with the stages.
 void SolidHedge(cairo_t* cr, int theme, int stage) {
   const TTheme& t = kThemes[theme];
@@ -638,12 +648,7 @@ void SolidHedge(cairo_t* cr, int theme, int stage) {
 // A brass panel with rivets and a pipe.
 void SolidBrass(cairo_t* cr, int theme, int stage) {
   const TTheme& t = kThemes[theme];
-  Bevel(cr, 0, 0, 48, 48, t.Wall, 4);
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 4, 0, 44);
-  AddStop(g, 0, Lighter(t.Wall, 0.25));
-  AddStop(g, 1, Darker(t.Wall, 0.2));
-  cairo_rectangle(cr, 4, 4, 40, 40);
-  FillWith(cr, g);
+  ShadedPlate(cr, t.Wall, 4, cairo_pattern_create_linear(0, 4, 0, 44), 0.25, 0.2);
   for (double x : {8.0, 40.0})
     for (double y : {8.0, 40.0}) {
       CirclePath(cr, x, y, 2.2);
@@ -657,12 +662,7 @@ void SolidBrass(cairo_t* cr, int theme, int stage) {
 // A stone, ice or sandstone block.
 void SolidBlock(cairo_t* cr, int theme, int stage) {
   const TTheme& t = kThemes[theme];
-  Bevel(cr, 0, 0, 48, 48, t.Wall, 5);
-  cairo_pattern_t* g = cairo_pattern_create_linear(5, 5, 43, 43);
-  AddStop(g, 0, Lighter(t.Wall, 0.15));
-  AddStop(g, 1, Darker(t.Wall, 0.12));
-  cairo_rectangle(cr, 5, 5, 38, 38);
-  FillWith(cr, g);
+  ShadedPlate(cr, t.Wall, 5, cairo_pattern_create_linear(5, 5, 43, 43), 0.15, 0.12);
   if (theme == 3) {  // sandstone strata
     for (int k = 0; k < 4; ++k) {
       cairo_move_to(cr, 5, 12 + k * 9);

@@ -9,13 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/replay.h"
-
-namespace zv {
-class TGame;
-class TPlayerB;
-class TPlayerM;
-}  // namespace zv
+#include "sim/player_moves.h"
 
 namespace zv::sim {
 
