@@ -51,6 +51,7 @@ class Relay(socketserver.ThreadingTCPServer):
     def __init__(self, upstream_port):
         self.upstream = upstream_port
         self.received = 0
+        self.arrivals = []  # (time.time(), bytes received by then)
         self.lock = threading.Lock()
 
         relay = self
@@ -68,6 +69,7 @@ class Relay(socketserver.ThreadingTCPServer):
                             if count:
                                 with relay.lock:
                                     relay.received += len(b)
+                                    relay.arrivals.append((time.time(), relay.received))
                             dst.sendall(b)
                     except OSError:
                         pass
@@ -87,7 +89,13 @@ class Relay(socketserver.ThreadingTCPServer):
     def take(self):
         with self.lock:
             n, self.received = self.received, 0
+            self.arrivals = []
         return n
+
+    def received_by(self, at):
+        """The bytes received up to the time `at` (time.time())."""
+        with self.lock:
+            return max([n for t, n in self.arrivals if t <= at], default=0)
 
 
 def visit_bytes(cdp, url, throttle, relay):
@@ -99,8 +107,8 @@ def visit_bytes(cdp, url, throttle, relay):
     relay.take()
     cdp.call("Page.navigate", url=url)
     cdp.wait("window.Module && Module.zvFirstFrameAt", 120, "the first frame")
-    at_first_frame = relay.received
     first_frame = cdp.eval("Module.zvFirstFrameAt")  # from the navigation's start
+    at_first_frame = relay.received_by(cdp.eval("performance.timeOrigin + Module.zvFirstFrameAt") / 1000)
     cdp.wait("Module.zvMusicFiles && Module.zvMusicFiles.urls.every((_, k) => Module.zvMusicFiles.state[k] === 2)",
              120, "every music file")
     time.sleep(1.0)  # the service worker's own fetches
