@@ -65,7 +65,7 @@ target_link_options(zelvorn PRIVATE
   -sENVIRONMENT=web -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=[]")
 set_target_properties(zelvorn PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ZELVORN_SITE_DIR}
-  LINK_DEPENDS "${PAGE_DIR}/zelvorn.html;${PAGE_DIR}/sw.js.in;${PAGE_DIR}/zelvorn.webmanifest;${PAGE_DIR}/index.html;${ZELVORN_GEN_DIR}/levels.stamp;${ZELVORN_GEN_DIR}/assets.stamp")
+  LINK_DEPENDS "${PAGE_DIR}/zelvorn.html;${PAGE_DIR}/sw.js.in;${PAGE_DIR}/zelvorn.webmanifest;${PAGE_DIR}/index.html;${ZELVORN_GEN_DIR}/levels.stamp;${ZELVORN_GEN_DIR}/workshop.stamp;${ZELVORN_GEN_DIR}/assets.stamp")
 find_program(GZIP_EXE gzip REQUIRED)
 # The icons are drawn from the game's art by the native build (server/tools/webart.cpp).
 set(ICON_DIR ${ZELVORN_HOST_BUILD}/generated/icons)

@@ -291,8 +291,9 @@ class TParser {
     } else if (d == "glyph") {
       const size_t a = line.find("glyph") + 6;
       DefineGlyph(a < line.size() ? line.substr(a) : "", at);
-    } else if (d == "fill" && w.size() == 2 && w[1].size() == 1) {
-      FillGlyph = w[1][0];
+    } else if (d == "fill" && line.size() == line.find("fill") + 6) {
+      // The glyph is the one character after "fill ", so that a space can fill too.
+      FillGlyph = line.back();
       FillLine = at;
     } else if (d == "monster" && w.size() == 4 && w[2] == "code") {
       TMonsterDef m;
@@ -370,6 +371,14 @@ int BuildRecipeSet(const std::string& recipeDir, const std::string& outDir) {
     ++written;
   }
   if (written == 0) throw TDataError(recipeDir, "no level recipes (L01.recipe, ...) here");
+  // A level whose recipe is gone goes too: the set is exactly its recipes.
+  for (const auto& e : fs::directory_iterator(outDir)) {
+    const int32_t n = LevelNumberFromName(e.path().string());
+    if (n > 0 && std::none_of(recipes.begin(), recipes.end(), [&](const fs::path& p) {
+          return LevelNumberFromName(p.stem().string() + ".lvl") == n;
+        }))
+      fs::remove(e.path());
+  }
   const std::string info = (fs::path(recipeDir) / "set.txt").string();
   WriteFileAtomic((fs::path(outDir) / "set.txt").string(), ReadWholeFile(info, 4096));
   return written;
