@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
   Ratio("frame_vs_floor.think_draw", Get("frame_vs_floor/think_draw"), floor, "<= 30, aim 15");
   Ratio("frame_vs_floor.draw", Get("frame_vs_floor/draw"), floor, "<= 25");
   Ratio("frame_vs_floor.think", Get("frame_vs_floor/think"), floor, "<= 5");
+  // The editor's drawing against play's drawing of the same busy screen.
+  const double playDraw = Get("frame_vs_floor/draw");
+  Ratio("editor_vs_play.screen", Get("editor_vs_play/screen"), playDraw, "<= 1.5");
+  Ratio("editor_vs_play.overview", Get("editor_vs_play/overview"), playDraw, "<= 1");
+  Ratio("editor_vs_play.overview_changed", Get("editor_vs_play/overview_changed"), playDraw, "-");
   Ratio("replay_vs_frame.record", Get("replay_vs_frame/record"), Get("frame_vs_floor/think_draw"), "< 0.01");
   if (Get("replay_vs_frame/record") > 0 && Get("frame_vs_floor/think_draw") > 0) {
     char pct[64];

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "assets/catalogue.h"
+#include "game/game.h"
 #include "game/level_check.h"
 #include "game/level_map.h"
 #include "game/level_sets.h"
@@ -193,11 +194,9 @@ TLevelEditor::TLevelEditor(const TEditorServices& services) : Door(services), Ba
 }
 
 void TLevelEditor::LoadBackground() {
-  char name[16];
-  std::snprintf(name, sizeof name, "B%02d.gp", ((Level.Number() % 5) + 5) % 5);
   // The editor shows the level as play will: with the background its number brings.
   try {
-    Background.Assign(ReadPackFile(Door.DataDir + name));
+    Background.Assign(ReadPackFile(TGame::BackgroundFileName(Door.DataDir, Level.Number())));
   } catch (const TDataError& e) {
     Background.Clear();
     Say(e.what());
@@ -219,11 +218,11 @@ void TLevelEditor::NewLevel(int32_t number) {
 }
 
 void TLevelEditor::OpenNumber(int32_t number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "L%02d.lvl", number);
+  const std::string mine = TGame::LevelFileName(Door.SaveDir, number);
+  const std::string shipped = TGame::LevelFileName(Door.DataDir, number);
   try {
-    if (FileExists(Door.SaveDir + name)) return Open(Door.SaveDir + name);
-    if (FileExists(Door.DataDir + name)) return Open(Door.DataDir + name);
+    if (FileExists(mine)) return Open(mine);
+    if (FileExists(shipped)) return Open(shipped);
   } catch (const TDataError& e) {
     Say(e.what());  // the level open stays
     return;
@@ -251,11 +250,9 @@ void TLevelEditor::Open(const std::string& path) {
 }
 
 std::string TLevelEditor::SavePath() const {
-  char name[32];
-  std::snprintf(name, sizeof name, "L%02d.lvl", Level.Number());
   // A shipped level is never written: its copy goes into the player's set.
   const bool shipped = !Path.empty() && Path.rfind(Door.DataDir, 0) == 0;
-  if (Path.empty() || shipped) return Door.SaveDir + name;
+  if (Path.empty() || shipped) return TGame::LevelFileName(Door.SaveDir, Level.Number());
   return Path;
 }
 

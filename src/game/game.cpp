@@ -37,7 +37,7 @@ int32_t Wrap32(uint32_t v) { return static_cast<int32_t>(v); }
 
 TGame::TGame(const TGameComponents& c, const TGamePaths& paths)
     : dxd(c.dxd), ilS(c.ilS), ilB(c.ilB), ilP(c.ilP), ilM(c.ilM), ilM1(c.ilM1), ilD(c.ilD), dxi(c.dxi), dxs(c.dxs),
-      wl(c.wl), DataDir(paths.DataDir), HomeDir(paths.HomeDir) {
+      wl(c.wl), DataDir(paths.DataDir), HomeDir(paths.HomeDir), LevelDir(paths.LevelDir) {
   Level = std::make_unique<TLevel>(this);
   LevelReader = std::make_unique<TLevelReader>();
   Hero = TPlayer::Create<TPlayerM>(this, uint8_t{0});
@@ -61,17 +61,21 @@ TGame::~TGame() {
   Desk.reset();
 }
 
-std::string TGame::LevelFileName(int32_t n) const {
+std::string TGame::LevelFileName(const std::string& dir, int32_t n) {
   char name[32];
   std::snprintf(name, sizeof name, "L%02d.lvl", n);
-  return (LevelDir.empty() ? DataDir : LevelDir) + name;
+  return dir + name;
 }
 
-std::string TGame::BackgroundFileName(int32_t n) const {
+std::string TGame::LevelFileName(int32_t n) const { return LevelFileName(LevelDir.empty() ? DataDir : LevelDir, n); }
+
+std::string TGame::BackgroundFileName(const std::string& dataDir, int32_t n) {
   char name[32];
   std::snprintf(name, sizeof name, "B%02d.gp", ((n % 5) + 5) % 5);
-  return DataDir + name;
+  return dataDir + name;
 }
+
+std::string TGame::BackgroundFileName(int32_t n) const { return BackgroundFileName(DataDir, n); }
 
 std::string TGame::ContinueFileName() const { return HomeDir + "save.lvl"; }
 

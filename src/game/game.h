@@ -53,10 +53,12 @@ TGameComponents ComponentsOf(TOwner& o, TSoundDevice* dxs) {
 }
 
 // Where the game's files live: DataDir holds levels and packs, HomeDir the continue
-// and score files. Both end in '/'.
+// and score files, LevelDir the levels of the level set played ("" for the campaign's
+// in DataDir). Each ends in '/'.
 struct TGamePaths {
   std::string DataDir;
   std::string HomeDir;
+  std::string LevelDir = {};
 };
 
 // The counts of a game in play: where the level stands and what the game has scored.
@@ -144,7 +146,11 @@ class TGame : public TPlayCounters {
   void PlayLevelFile(TLevelFile file, TPoint start);
   bool LevelExists(int32_t n) const;
   std::string LevelFileName(int32_t n) const;
+  // Level n's file in `dir` (ending in '/'): LNN.lvl, the one name every level has.
+  static std::string LevelFileName(const std::string& dir, int32_t n);
   std::string BackgroundFileName(int32_t n) const;
+  // The background pack level n is drawn with, of the DATA folder `dataDir`.
+  static std::string BackgroundFileName(const std::string& dataDir, int32_t n);
   std::string ContinueFileName() const;
   // Writes the continue file atomically, keeping the one it replaces as save.lvl.bak;
   // throws TWriteError and leaves the old one. Another copy of the game may share the
