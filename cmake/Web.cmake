@@ -59,9 +59,6 @@ endforeach()
 target_link_options(zelvorn PRIVATE
   "SHELL:--shell-file ${PAGE_DIR}/zelvorn.html"
   "SHELL:--preload-file ${ZELVORN_DATA_DIR}@/DATA"
-  # The shipped level sets stay out of the page for now: its New game has no set chooser
-  # test yet (the desktop offers them).
-  "SHELL:--exclude-file ${ZELVORN_DATA_DIR}/sets"
   ${font_args}
   # Debian's emcc 3.1.6 calls its HTML minifier wrongly (a list where a word belongs).
   -sMINIFY_HTML=0

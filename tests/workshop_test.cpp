@@ -357,7 +357,7 @@ TEST_P(WorkshopPlayTest, TheTuningPlayerFinishesIt) {
 INSTANTIATE_TEST_SUITE_P(Workshop, WorkshopPlayTest, testing::Range(1, kWorkshopLevels + 1),
                          [](const testing::TestParamInfo<int>& i) { return "L0" + std::to_string(i.param); });
 
-TEST(WorkshopSetTest, NewGameOffersItAfterTheCampaignAndKeepsItsTableInThePlayersFolder) {
+TEST(WorkshopSetTest, NewGameOffersItAndKeepsItsTableInThePlayersFolder) {
   TTempDir home;
   sim::TSimOptions o;
   o.DataDir = ZELVORN_TEST_DATA_DIR;
@@ -371,7 +371,7 @@ TEST(WorkshopSetTest, NewGameOffersItAfterTheCampaignAndKeepsItsTableInThePlayer
     s.RunFrames(2);
   }
   ASSERT_TRUE(main.ChoosingSet());
-  s.TapKey(vkDown);
+  s.TapKey(vkDown);  // after the campaign (and the player's own sets, here none)
   s.RunFrames(2);
   s.TapKey(vkReturn);
   s.RunFrames(2);

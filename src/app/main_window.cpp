@@ -310,8 +310,8 @@ bool TfmZVMain::AskForSet() {
   if (SetFixed || SetChosen) return false;
   TLevelSet campaign{Game->DataDir, "The campaign", "", true};
   SetChoices = {campaign};
-  // The sets shipped with the game after the campaign, then the player's own.
-  for (const std::string& root : {Game->DataDir + kShippedSetsFolder, Paths.HomeDir + "levels/"})
+  // The player's own sets after the campaign, then those shipped with the game.
+  for (const std::string& root : {Paths.HomeDir + "levels/", Game->DataDir + kShippedSetsFolder})
     for (const TLevelSet& s : FindLevelSets(root)) SetChoices.push_back(s);
   if (SetChoices.size() < 2) return false;
   SetPick = 0;

@@ -459,7 +459,7 @@ TEST_F(SdlEditorTest, ASetMadeInTheEditorIsOfferedAtNewGameAndPlaysInOrderWithIt
   for (int i = 0; i < 20 && !Main->ChoosingSet(); ++i) Tap(SDL_SCANCODE_RETURN);
   ASSERT_TRUE(Main->ChoosingSet());
   EXPECT_EQ(Main->Mode(), TAppMode::Menu);
-  Tap(SDL_SCANCODE_DOWN, SDL_SCANCODE_UNKNOWN, 2);  // past the Workshop, shipped after the campaign
+  Tap(SDL_SCANCODE_DOWN);
   Tap(SDL_SCANCODE_RETURN);
   Frames(2);
   ASSERT_FALSE(Main->ChoosingSet());
