@@ -317,9 +317,7 @@ void DrawRollerV(cairo_t* cr, const TRollerStyle& st, int p) {
   AddStop(g, 0.3, Lighter(st.Body, 0.3));
   AddStop(g, 0.6, st.Body);
   AddStop(g, 1, Darker(st.Body, 0.5));
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g, true);
   Stroke(cr, 2, kOutline);
   // Tread bands moving with the turn.
   for (int k = 0; k < n; ++k) {
