@@ -864,6 +864,18 @@ def main():
             st = page.state()
             assert st["Mode"] == 2, f"not in play: {st['Mode']}, {st['MenuState']}, {st.get('Notes', st.get('Note'))}"
             assert (st["Hero"]["X"], st["Hero"]["Y"]) == (48, 48), f"not the edited level: {st['Hero']}"
+            # Won, the set's game is kept beside its own table and stays in the storage: a
+            # file not read back at the next start would be dropped when the page is left again.
+            cdp.eval("Module.zvStep(300, 1)")
+            st = page.state()
+            assert st["Mode"] != 2, f"the set's level was not won: {st['Mode']}, {st['MenuState']}"
+            kept = "zelvorn:levels/My levels/replays/000001.replay"
+            for again in (False, True):
+                if again:
+                    load(clear=False)
+                leave()
+                stored = cdp.eval("Object.keys(localStorage).filter(k => k.startsWith('zelvorn:levels/')).sort()")
+                assert kept in stored, f"stored (after {'a' if again else 'no'} reload): {stored}"
         suite.check("a level made in the browser's editor is kept in its storage and played from it after a reload",
                     edited_level_survives_reload)
 
