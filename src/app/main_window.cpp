@@ -196,7 +196,7 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
   if (Modal) Modal->Draw(dxd.Surface);
   if (SetPick >= 0) DrawSetChooser();
   Question.Draw(dxd.Surface);
-  Notes.DrawAndTick(dxd.Surface, AppMode == TAppMode::Menu ? NoteCentreOver(Menu->MenuState) : TNotes::CentreY);
+  Notes.DrawAndTick(dxd.Surface, AppMode == TAppMode::Menu ? NotePlaceOver(Menu->MenuState) : TNotePlace{});
   Problems.Draw(dxd.Surface);
   dxd.Surface.Flip();
   Director.Frame(MusicScene(AppMode, *Menu, Game->LevelNo), Game->SoundOn);
