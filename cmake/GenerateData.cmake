@@ -5,6 +5,7 @@
 #   ${ZELVORN_GEN_DIR}/embedded_assets.cpp  the lists stored in the program (ilS, ilP, ilD, wl, window art)
 #   ${ZELVORN_GEN_DIR}/embedded_music.cpp   the music, rendered from tools/assetgen/music/*.score
 #   ${ZELVORN_GEN_DIR}/music/*.ogg           the same tracks as files
+#   ${ZELVORN_GEN_DIR}/music_files.cpp      the music's table without the tracks (the browser fetches the files)
 #   ${ZELVORN_GEN_DIR}/icons/zelvorn-*.png   application icons
 #   ${ZELVORN_GEN_DIR}/pack_texts.tsv        where the packs' pictures show text (for the tests)
 #   ${ZELVORN_DATA_DIR}/*.gp                picture packs
@@ -17,8 +18,8 @@ if(TARGET assetgen)
   set(ZELVORN_SCORE_DIR ${PROJECT_SOURCE_DIR}/tools/assetgen/music)
   file(GLOB ZELVORN_SCORES CONFIGURE_DEPENDS ${ZELVORN_SCORE_DIR}/*.score)
   add_custom_command(
-    OUTPUT ${ZELVORN_GEN_DIR}/embedded_assets.cpp ${ZELVORN_GEN_DIR}/embedded_music.cpp ${ZELVORN_GEN_DIR}/assets.stamp
-           ${ZELVORN_GEN_DIR}/pack_texts.tsv
+    OUTPUT ${ZELVORN_GEN_DIR}/embedded_assets.cpp ${ZELVORN_GEN_DIR}/embedded_music.cpp ${ZELVORN_GEN_DIR}/music_files.cpp
+           ${ZELVORN_GEN_DIR}/assets.stamp ${ZELVORN_GEN_DIR}/pack_texts.tsv
            ${CMAKE_BINARY_DIR}/contact_sheet.png
     COMMAND assetgen --data ${ZELVORN_DATA_DIR} --gen ${ZELVORN_GEN_DIR} --music ${ZELVORN_SCORE_DIR}
             --sheet ${CMAKE_BINARY_DIR}/contact_sheet.png

@@ -626,8 +626,41 @@ def main():
             started = cdp.eval("Module.zvMusic.started")
             assert started == [0, 1, 4], f"tracks started: {started}"
             suite.figures["music tracks decoded in the browser"] = len(started)
+            # The tracks are files of their own, asked for only once the first frame was shown.
+            early = cdp.eval("performance.getEntriesByType('resource').filter((e) => e.name.includes('/music/'))"
+                             ".filter((e) => e.startTime < Module.zvFirstFrameAt).map((e) => e.name)")
+            assert early == [], f"music fetched before the first frame: {early}"
+            fetched = cdp.eval("Module.zvMusicFiles.state.map((s, k) => s === 2 ? k : -1).filter((k) => k >= 0)")
+            assert {0, 1, 4} <= set(fetched), f"tracks fetched: {fetched}"
         suite.check("music waits for the first key, then follows the screen with one source at a time",
                     music_follows_screen)
+
+        def music_unreachable():
+            # With every music file refused the game starts and plays, silent, and the
+            # page says why in its console.
+            cdp.call("Network.enable")
+            cdp.call("Network.setBlockedURLs", urls=["*/music/*"])
+            try:
+                del cdp.events[:]
+                load("?step")
+                page.run(walk, 0, 175)  # the intro, the main menu, a new game
+                cdp.wait("Module.zvMusicFiles.state[4] === 3", 20, "the garden's file to be refused")
+                page.run(walk, 176, 260)
+                st = page.state()
+                assert st["Mode"] == 2 and st["LevelNo"] == 1, f"no game under way: {st}"
+                assert cdp.eval("Module.zvMusic.track") == -1 and not cdp.eval("Module.zvMusic.started"), \
+                    "a track plays without its file"
+                cdp.call("Runtime.evaluate", expression="0")
+                warned = [e for e in cdp.events if e["method"] == "Runtime.consoleAPICalled" and
+                          any("could not be fetched" in str(a.get("value", "")) for a in e["params"]["args"])]
+                assert warned, "the page did not say why the music is silent"
+                thrown = [e for e in cdp.events if e["method"] == "Runtime.exceptionThrown"]
+                assert not thrown, f"exceptions: {thrown[:1]}"
+            finally:
+                cdp.call("Network.setBlockedURLs", urls=[])
+                cdp.call("Network.disable")
+        suite.check("with the music files unreachable the game starts and plays, silent",
+                    music_unreachable)
 
         def full_screen():
             probe = cdp.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)

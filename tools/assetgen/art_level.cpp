@@ -164,12 +164,13 @@ void DrawPortal(cairo_t* cr, int p) {
   cairo_stroke(cr);
 }
 
-// Pattern 4 closed and dark; 3, 2, 1 (and 0) open wide, the leaves breathing a little
-// and the light swelling from one to the next, so every picture of the open exit's
-// cycle reads as open at a glance.
+// Pattern 4 closed and dark; the open exit's cycle runs 4, 3, 2, 1, so 3, 2 and 1 (and
+// the spare 0) are the door opening from it: the leaves parted on a slit of light, then
+// wider, then wide, the light swelling with them. Each shows light between the leaves
+// at a glance, and the cycle reads as a door that opens again and again.
 void DrawExit(cairo_t* cr, int p) {
   const double cx = 24, cy = 24;
-  const double open = p == 4 ? 0 : 0.7 + 0.1 * (3 - p);  // 0 closed .. 1 fully open
+  const double open = p == 4 ? 0 : std::min(1.0, 0.45 + 0.25 * (3 - p));  // 0 closed .. 1 fully open
   // Stone frame.
   CirclePath(cr, cx, cy, 21.5);
   FillShaded(cr, 0x8A8294, cx, cy, 21.5, 2);
