@@ -199,9 +199,9 @@ class Script:
         return "\n".join(lines) + "\n"
 
 
-# The frame where a replay's input starts: the intro skipped and a new game begun by two
-# Enters from the menu.
-GAME_START = 170
+# The frame where a replay's input starts: the intro skipped and a new game begun by
+# Enters from the menu, the last answering which levels (the campaign, the first choice).
+GAME_START = 180
 
 
 def game_from_menu(frames, after):
@@ -210,6 +210,7 @@ def game_from_menu(frames, after):
     game = Script(GAME_START + len(frames) + after)
     game.hold(150, 150, "Enter")
     game.hold(160, 160, "Enter")
+    game.hold(170, 170, "Enter")
     for i, (keys, lag) in enumerate(frames):
         game.held[GAME_START + i] = set(keys)
         game.lag[GAME_START + i] = lag
@@ -535,7 +536,8 @@ def main():
         walk = Script(420)
         walk.hold(150, 150, "Enter")
         walk.hold(160, 160, "Enter")
-        walk.hold(170, 260, "Up")
+        walk.hold(170, 170, "Enter")  # which levels: the campaign
+        walk.hold(180, 260, "Up")
         walk.hold(261, 400, "Right")
 
         def walk_like_runner():
@@ -606,7 +608,7 @@ def main():
             page.run(walk, 141, 151)  # Enter: the main menu, and the browser lets the sound start
             cdp.wait("Module.zvAudio.state === 'running'", 10, "the sound to start after the first key")
             until_track(1, "the main menu")
-            page.run(walk, 152, 175)  # Enter: a new game
+            page.run(walk, 152, 175)  # Enter: a new game, Enter: the campaign
             until_track(4, "play in the garden")
             full = cdp.eval("Module.zvMusic.master.gain.value")
             assert full > 0.3, f"the music's volume {full}"
