@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -333,27 +334,107 @@ void Sheet(TSheet& s, const TAll& a) {
   }
 }
 
-int Run(int argc, char** argv) {
-  std::string dataDir, genDir, sheetPath, scoreDir, tracksDir;
-  const char* usage =
-      "usage: assetgen --data DIR --gen DIR --music SCORES [--sheet FILE.png]\n"
-      "       assetgen --music SCORES --tracks DIR\n";
+struct TArgs {
+  std::string DataDir, GenDir, SheetPath, ScoreDir, TracksDir;
+};
+
+constexpr const char* kUsage =
+    "usage: assetgen --data DIR --gen DIR --music SCORES [--sheet FILE.png]\n"
+    "       assetgen --music SCORES --tracks DIR\n";
+
+// The options, or none when one is not known or lacks its value.
+std::optional<TArgs> ParseArgs(int argc, char** argv) {
+  TArgs args;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--data" || a == "--gen" || a == "--sheet" || a == "--music" || a == "--tracks") && i + 1 < argc) {
-      (a == "--data" ? dataDir : a == "--gen" ? genDir : a == "--sheet" ? sheetPath : a == "--music" ? scoreDir : tracksDir) =
-          argv[++i];
+      (a == "--data"    ? args.DataDir
+       : a == "--gen"   ? args.GenDir
+       : a == "--sheet" ? args.SheetPath
+       : a == "--music" ? args.ScoreDir
+                        : args.TracksDir) = argv[++i];
     } else {
-      std::cerr << usage;
-      return 2;
+      return std::nullopt;
     }
   }
-  if (!scoreDir.empty() && !tracksDir.empty() && dataDir.empty() && genDir.empty()) {
-    WriteTracks(MakeTracks(scoreDir), tracksDir);
+  return args;
+}
+
+// The picture packs of DATA (the themes' backgrounds and the screens), and the text
+// boxes drawn on them; returns the packs as they are also compiled in.
+std::vector<TBlob> WriteDataPacks(const TAll& all, const std::string& dataDir, const std::string& genDir) {
+  std::vector<TBlob> dataFiles;
+  for (size_t t = 0; t < all.Themes.size(); ++t)
+    dataFiles.push_back({"B0" + std::to_string(t) + ".gp", zv::WritePack(all.Themes[t])});
+  for (const auto& [name, items] : all.Packs) dataFiles.push_back({name + ".gp", zv::WritePack(items)});
+  for (const TBlob& f : dataFiles) WriteBytes(dataDir + "/" + f.Symbol, f.Bytes);
+  const std::string texts = PackTexts(all.Packs);
+  WriteBytes(genDir + "/pack_texts.tsv", std::vector<uint8_t>(texts.begin(), texts.end()));
+  return dataFiles;
+}
+
+// What the program holds in itself: the sprite packs, the panel's and windows' JPEGs,
+// the waves and the icons (the icons also written as files).
+std::vector<TBlob> StoredBlobs(const TAll& all, const TScreenSet& screens, const std::string& genDir) {
+  std::vector<TBlob> blobs;
+  blobs.push_back({"kLevelPack", zv::WritePack(all.Level)});
+  blobs.push_back({"kActorPack", zv::WritePack(all.Actor)});
+  blobs.push_back({"kDeskJpeg", zv::EncodeJpegRgb(screens.DeskRgb.data(), 640, 32, 95)});
+  blobs.push_back({"kDigitsJpeg", zv::EncodeJpegRgb(screens.DigitsRgb.data(), 220, 352, 95)});
+  blobs.push_back({"kTop10Jpeg", zv::EncodeJpegRgb(screens.Top10Rgb.data(), 300, 440, 92)});
+  blobs.push_back({"kNameJpeg", zv::EncodeJpegRgb(screens.NameRgb.data(), 300, 200, 92)});
+  const auto waves = MakeWaves();
+  for (size_t i = 0; i < waves.size(); ++i) blobs.push_back({"kWave" + std::to_string(i), waves[i]});
+  for (int size : {48, 64, 128, 256}) {
+    auto png = IconPng(size);
+    WriteBytes(genDir + "/icons/zelvorn-" + std::to_string(size) + ".png", png);
+    blobs.push_back({"kIcon" + std::to_string(size), std::move(png)});
+  }
+  return blobs;
+}
+
+// The tracks as files and as the two sources: compiled in, and the list of files.
+void WriteMusic(const std::vector<TTrack>& tracks, const std::string& genDir) {
+  WriteTracks(tracks, genDir + "/music");
+  for (const bool bytes : {true, false}) {
+    const std::string musicSrc = MusicSource(tracks, bytes);
+    WriteBytes(genDir + (bytes ? "/embedded_music.cpp" : "/music_files.cpp"),
+               std::vector<uint8_t>(musicSrc.begin(), musicSrc.end()));
+  }
+}
+
+// The contact sheet: every picture, the stored JPEGs decoded as the game decodes them.
+void WriteSheet(TAll& all, const std::vector<TBlob>& blobs, const std::string& sheetPath) {
+  const char* names[4] = {"Desk", "Digits", "Top10 window", "Name window"};
+  for (int k = 0; k < 4; ++k) {
+    zv::TImageItem it = zv::DecodeJpeg(blobs[2 + k].Bytes, names[k]);
+    if (k == 1) {
+      it.PatternWidth = 20;
+      it.PatternHeight = 32;
+    }
+    all.Stored.push_back(std::move(it));
+  }
+  TSheet measure(false, 0);
+  Sheet(measure, all);
+  TSheet sheet(true, measure.Height());
+  Sheet(sheet, all);
+  const std::vector<uint8_t> rgb = ToRgb(sheet.Out());
+  zv::WritePngRgb(sheetPath, rgb.data(), sheet.Out().Width(), sheet.Out().Height());
+}
+
+int Run(int argc, char** argv) {
+  const std::optional<TArgs> parsed = ParseArgs(argc, argv);
+  if (!parsed) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const TArgs& args = *parsed;
+  if (!args.ScoreDir.empty() && !args.TracksDir.empty() && args.DataDir.empty() && args.GenDir.empty()) {
+    WriteTracks(MakeTracks(args.ScoreDir), args.TracksDir);
     return 0;
   }
-  if (dataDir.empty() || genDir.empty() || scoreDir.empty() || !tracksDir.empty()) {
-    std::cerr << usage;
+  if (args.DataDir.empty() || args.GenDir.empty() || args.ScoreDir.empty() || !args.TracksDir.empty()) {
+    std::cerr << kUsage;
     return 2;
   }
   // The music renders on threads of its own while the pictures are drawn.
@@ -361,7 +442,7 @@ int Run(int argc, char** argv) {
   std::string musicError;
   std::thread music([&] {
     try {
-      tracks = MakeTracks(scoreDir);
+      tracks = MakeTracks(args.ScoreDir);
     } catch (const std::exception& e) {
       musicError = e.what();
     }
@@ -378,59 +459,17 @@ int Run(int argc, char** argv) {
   TScreenSet screens = MakeScreens(all.Level, all.Actor, all.Themes);
   all.Packs = std::move(screens.Packs);
 
-  MakeDir(dataDir);
-  MakeDir(genDir);
-  MakeDir(genDir + "/icons");
-  std::vector<TBlob> dataFiles;
-  for (size_t t = 0; t < all.Themes.size(); ++t)
-    dataFiles.push_back({"B0" + std::to_string(t) + ".gp", zv::WritePack(all.Themes[t])});
-  for (const auto& [name, items] : all.Packs) dataFiles.push_back({name + ".gp", zv::WritePack(items)});
-  for (const TBlob& f : dataFiles) WriteBytes(dataDir + "/" + f.Symbol, f.Bytes);
-  const std::string texts = PackTexts(all.Packs);
-  WriteBytes(genDir + "/pack_texts.tsv", std::vector<uint8_t>(texts.begin(), texts.end()));
-
-  std::vector<TBlob> blobs;
-  blobs.push_back({"kLevelPack", zv::WritePack(all.Level)});
-  blobs.push_back({"kActorPack", zv::WritePack(all.Actor)});
-  blobs.push_back({"kDeskJpeg", zv::EncodeJpegRgb(screens.DeskRgb.data(), 640, 32, 95)});
-  blobs.push_back({"kDigitsJpeg", zv::EncodeJpegRgb(screens.DigitsRgb.data(), 220, 352, 95)});
-  blobs.push_back({"kTop10Jpeg", zv::EncodeJpegRgb(screens.Top10Rgb.data(), 300, 440, 92)});
-  blobs.push_back({"kNameJpeg", zv::EncodeJpegRgb(screens.NameRgb.data(), 300, 200, 92)});
-  const auto waves = MakeWaves();
-  for (size_t i = 0; i < waves.size(); ++i) blobs.push_back({"kWave" + std::to_string(i), waves[i]});
-  for (int size : {48, 64, 128, 256}) {
-    auto png = IconPng(size);
-    WriteBytes(genDir + "/icons/zelvorn-" + std::to_string(size) + ".png", png);
-    blobs.push_back({"kIcon" + std::to_string(size), std::move(png)});
-  }
+  MakeDir(args.DataDir);
+  MakeDir(args.GenDir);
+  MakeDir(args.GenDir + "/icons");
+  const std::vector<TBlob> dataFiles = WriteDataPacks(all, args.DataDir, args.GenDir);
+  const std::vector<TBlob> blobs = StoredBlobs(all, screens, args.GenDir);
   const std::string src = EmbeddedSource(blobs, dataFiles);
-  WriteBytes(genDir + "/embedded_assets.cpp", std::vector<uint8_t>(src.begin(), src.end()));
+  WriteBytes(args.GenDir + "/embedded_assets.cpp", std::vector<uint8_t>(src.begin(), src.end()));
   music.join();
   if (!musicError.empty()) throw std::runtime_error(musicError);
-  WriteTracks(tracks, genDir + "/music");
-  for (const bool bytes : {true, false}) {
-    const std::string musicSrc = MusicSource(tracks, bytes);
-    WriteBytes(genDir + (bytes ? "/embedded_music.cpp" : "/music_files.cpp"),
-               std::vector<uint8_t>(musicSrc.begin(), musicSrc.end()));
-  }
-
-  if (!sheetPath.empty()) {
-    const char* names[4] = {"Desk", "Digits", "Top10 window", "Name window"};
-    for (int k = 0; k < 4; ++k) {
-      zv::TImageItem it = zv::DecodeJpeg(blobs[2 + k].Bytes, names[k]);
-      if (k == 1) {
-        it.PatternWidth = 20;
-        it.PatternHeight = 32;
-      }
-      all.Stored.push_back(std::move(it));
-    }
-    TSheet measure(false, 0);
-    Sheet(measure, all);
-    TSheet sheet(true, measure.Height());
-    Sheet(sheet, all);
-    const std::vector<uint8_t> rgb = ToRgb(sheet.Out());
-    zv::WritePngRgb(sheetPath, rgb.data(), sheet.Out().Width(), sheet.Out().Height());
-  }
+  WriteMusic(tracks, args.GenDir);
+  if (!args.SheetPath.empty()) WriteSheet(all, blobs, args.SheetPath);
   DoneFonts();
   return 0;
 }
