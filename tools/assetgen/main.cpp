@@ -269,6 +269,52 @@ struct TAll {
   std::vector<zv::TImageItem> Stored;  // Desk, Digits, window art, as decoded
 };
 
+// A small level of theme t in play, drawn in the level drawing's three passes: floor
+// and ground, items, then walls and actors, with two shots in flight.
+void PaintMockup(cairo_t* cr, const TAll& a, size_t t) {
+  static const char* const kMap[] = {
+      "##########",
+      "#E..dBd.k#",
+      "#.#g#B#1.#",
+      "#.Hdd.R.S#",
+      "#b#.#G#..#",
+      "#d..2.c.X#",
+      "##########",
+  };
+  const TItems& th = a.Themes[t];
+  cairo_translate(cr, -20, -20);
+  for (int pass = 0; pass < 3; ++pass)
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 10; ++c) {
+        const char m = kMap[r][c];
+        const int x = c * 48, y = r * 48;
+        if (pass == 0 && m != '#') {
+          PaintPattern(cr, th[0], 0, x, y);
+          if (m == 'g') PaintPattern(cr, a.Level[0], 8 + 2 * static_cast<int>(t % 4), x, y);
+          if (m == 'G') PaintPattern(cr, a.Level[0], 2 * static_cast<int>((t + 1) % 4), x, y);
+        }
+        if (pass == 1) {
+          if (m == 'E') PaintPattern(cr, a.Level[1], 1, x, y);
+          if (m == 'X') PaintPattern(cr, a.Level[2], 2, x, y);
+          if (m == 'd') PaintPattern(cr, a.Level[3], 0, x + 12, y + 12);
+          if (m == 'k') PaintPattern(cr, a.Level[4], 0, x + 12, y + 12);
+          if (m == '1') PaintPattern(cr, a.Level[5 + t * 2 % 9], 1, x + 12, y + 12);
+          if (m == '2') PaintPattern(cr, a.Level[14], 0, x + 12, y + 12);
+        }
+        if (pass == 2) {
+          if (m == '#') PaintPattern(cr, th[1], (r * 3 + c) % 3, x, y);
+          if (m == 'B') PaintPattern(cr, th[2], r % 2, x, y);
+          if (m == 'H') PaintPattern(cr, a.Actor[2], 0, x, y);
+          if (m == 'R') PaintPattern(cr, a.Actor[19 + 2 * (t % 3)], 1, x, y);
+          if (m == 'S') PaintPattern(cr, a.Actor[t % 2 ? 27 : 13], 0, x, y);
+          if (m == 'b') PaintPattern(cr, a.Actor[5], 2, x, y);
+          if (m == 'c') PaintPattern(cr, a.Actor[16], 2, x, y);
+        }
+      }
+  PaintPattern(cr, a.Actor[7], 2, 4 * 48 + 24, 3 * 48);
+  PaintPattern(cr, a.Actor[31], 2, 7 * 48 + 24, 3 * 48);
+}
+
 void Sheet(TSheet& s, const TAll& a) {
   s.Heading("ilS - level pictures");
   for (const auto& it : a.Level) s.Item(it, it.Name);
@@ -280,50 +326,8 @@ void Sheet(TSheet& s, const TAll& a) {
   }
   // How the pictures meet in play: each theme with items and actors on it.
   s.Heading("Mock-ups: each theme in play (drawn as the level drawing does)");
-  static const char* const kMap[] = {
-      "##########",
-      "#E..dBd.k#",
-      "#.#g#B#1.#",
-      "#.Hdd.R.S#",
-      "#b#.#G#..#",
-      "#d..2.c.X#",
-      "##########",
-  };
   for (size_t t = 0; t < a.Themes.size(); ++t) {
-    s.Block(10 * 48 - 40, 7 * 48 - 40, "B0" + std::to_string(t), [&, t](cairo_t* cr) {
-      const TItems& th = a.Themes[t];
-      cairo_translate(cr, -20, -20);
-      for (int pass = 0; pass < 3; ++pass)
-        for (int r = 0; r < 7; ++r)
-          for (int c = 0; c < 10; ++c) {
-            const char m = kMap[r][c];
-            const int x = c * 48, y = r * 48;
-            if (pass == 0 && m != '#') {
-              PaintPattern(cr, th[0], 0, x, y);
-              if (m == 'g') PaintPattern(cr, a.Level[0], 8 + 2 * static_cast<int>(t % 4), x, y);
-              if (m == 'G') PaintPattern(cr, a.Level[0], 2 * static_cast<int>((t + 1) % 4), x, y);
-            }
-            if (pass == 1) {
-              if (m == 'E') PaintPattern(cr, a.Level[1], 1, x, y);
-              if (m == 'X') PaintPattern(cr, a.Level[2], 2, x, y);
-              if (m == 'd') PaintPattern(cr, a.Level[3], 0, x + 12, y + 12);
-              if (m == 'k') PaintPattern(cr, a.Level[4], 0, x + 12, y + 12);
-              if (m == '1') PaintPattern(cr, a.Level[5 + t * 2 % 9], 1, x + 12, y + 12);
-              if (m == '2') PaintPattern(cr, a.Level[14], 0, x + 12, y + 12);
-            }
-            if (pass == 2) {
-              if (m == '#') PaintPattern(cr, th[1], (r * 3 + c) % 3, x, y);
-              if (m == 'B') PaintPattern(cr, th[2], r % 2, x, y);
-              if (m == 'H') PaintPattern(cr, a.Actor[2], 0, x, y);
-              if (m == 'R') PaintPattern(cr, a.Actor[19 + 2 * (t % 3)], 1, x, y);
-              if (m == 'S') PaintPattern(cr, a.Actor[t % 2 ? 27 : 13], 0, x, y);
-              if (m == 'b') PaintPattern(cr, a.Actor[5], 2, x, y);
-              if (m == 'c') PaintPattern(cr, a.Actor[16], 2, x, y);
-            }
-          }
-      PaintPattern(cr, a.Actor[7], 2, 4 * 48 + 24, 3 * 48);
-      PaintPattern(cr, a.Actor[31], 2, 7 * 48 + 24, 3 * 48);
-    });
+    s.Block(10 * 48 - 40, 7 * 48 - 40, "B0" + std::to_string(t), [&, t](cairo_t* cr) { PaintMockup(cr, a, t); });
   }
   s.NewLine();
   s.Heading("ilD - status panel, and the art of the two windows (decoded JPEG)");
