@@ -11,6 +11,7 @@
 #   ${ZELVORN_DATA_DIR}/*.gp                picture packs
 #   ${CMAKE_BINARY_DIR}/contact_sheet.png   every picture of every list and pack, for review
 #   ${ZELVORN_DATA_DIR}/L*.lvl              levels
+#   ${ZELVORN_DATA_DIR}/sets/Workshop/      the shipped level set, from levels/workshop/*.recipe
 set(ZELVORN_EMBEDDED_SOURCES "")
 set(ZELVORN_DATA_OUTPUTS "")
 if(TARGET assetgen)
@@ -38,6 +39,17 @@ if(TARGET levelgen)
     COMMENT "Building the levels"
     VERBATIM)
   list(APPEND ZELVORN_DATA_OUTPUTS ${ZELVORN_GEN_DIR}/levels.stamp)
+  # The level sets shipped beside the campaign, each built from its recipes.
+  set(ZELVORN_WORKSHOP_SOURCE ${PROJECT_SOURCE_DIR}/levels/workshop)
+  file(GLOB ZELVORN_WORKSHOP_RECIPES CONFIGURE_DEPENDS ${ZELVORN_WORKSHOP_SOURCE}/*.recipe)
+  add_custom_command(
+    OUTPUT ${ZELVORN_GEN_DIR}/workshop.stamp
+    COMMAND levelgen --recipes ${ZELVORN_WORKSHOP_SOURCE} --out ${ZELVORN_DATA_DIR}/sets/Workshop
+    COMMAND ${CMAKE_COMMAND} -E touch ${ZELVORN_GEN_DIR}/workshop.stamp
+    DEPENDS levelgen ${ZELVORN_WORKSHOP_RECIPES} ${ZELVORN_WORKSHOP_SOURCE}/set.txt
+    COMMENT "Building the Workshop levels from their recipes"
+    VERBATIM)
+  list(APPEND ZELVORN_DATA_OUTPUTS ${ZELVORN_GEN_DIR}/workshop.stamp)
 endif()
 add_custom_target(zelvorn_data ALL DEPENDS ${ZELVORN_DATA_OUTPUTS})
 
@@ -47,6 +59,7 @@ add_custom_target(zelvorn_data ALL DEPENDS ${ZELVORN_DATA_OUTPUTS})
 if(TARGET levelgen)
   add_custom_target(zelvorn_levels_checked ALL
     COMMAND leveltool check --dir ${ZELVORN_DATA_DIR}
+    COMMAND leveltool check --dir ${ZELVORN_DATA_DIR}/sets/Workshop
     COMMENT "Checking the levels"
     VERBATIM)
   add_dependencies(zelvorn_levels_checked zelvorn_data leveltool)

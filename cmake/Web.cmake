@@ -82,7 +82,7 @@ target_link_options(zelvorn PRIVATE
   -sENVIRONMENT=web -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=[]")
 set_target_properties(zelvorn PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ZELVORN_SITE_DIR}
-  LINK_DEPENDS "${PAGE_DIR}/zelvorn.html;${PAGE_DIR}/sw.js.in;${PAGE_DIR}/zelvorn.webmanifest;${PAGE_DIR}/index.html;${ZELVORN_GEN_DIR}/levels.stamp;${ZELVORN_GEN_DIR}/assets.stamp;${page_fonts}")
+  LINK_DEPENDS "${PAGE_DIR}/zelvorn.html;${PAGE_DIR}/sw.js.in;${PAGE_DIR}/zelvorn.webmanifest;${PAGE_DIR}/index.html;${ZELVORN_GEN_DIR}/levels.stamp;${ZELVORN_GEN_DIR}/workshop.stamp;${ZELVORN_GEN_DIR}/assets.stamp;${page_fonts}")
 add_dependencies(zelvorn zelvorn_page_fonts)
 find_program(GZIP_EXE gzip REQUIRED)
 # The icons are drawn from the game's art by the native build (server/tools/webart.cpp).

@@ -312,8 +312,9 @@ def main():
             s = Script(330)
             s.hold(150, 150, "Enter")
             s.hold(160, 160, "Enter")
+            s.hold(170, 170, "Enter")  # which levels: the campaign
             for k in keys:
-                s.hold(170, 240, k)
+                s.hold(180, 240, k)
             s.hold(241, 329, "Right")
             return s
 
