@@ -3,7 +3,8 @@
 // file, set.txt, naming the set and its author ("name = ...", "author = ..."). The
 // player's sets live in the levels/ folder beside the scores; a set keeps its own top
 // ten (scores.sav) and continue file (save.lvl) in its folder, so the campaign's stay
-// the campaign's. A set is shared as the folder itself.
+// the campaign's. A set is shared as the folder itself, or as one zip archive of it
+// (game/set_archive.h).
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ constexpr const char* kSetInfoFile = "set.txt";
 // The set in `dir` (its name from set.txt, else the folder's name). Throws TDataError
 // naming the folder when it holds no L01.lvl.
 TLevelSet ReadLevelSet(const std::string& dir);
+// The name and author a set.txt's text gives ("name = ...", "author = ..."); the name
+// is `folderName` when the text names none.
+TLevelSet ParseSetInfo(const std::string& text, const std::string& folderName);
 // The sets below `root` (each folder with an L01.lvl), by name; damaged ones are left out.
 std::vector<TLevelSet> FindLevelSets(const std::string& root);
 // Writes set.txt atomically. Throws TWriteError.
