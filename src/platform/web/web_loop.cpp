@@ -90,6 +90,50 @@ EM_JS(void, zv_js_open_url, (const char* url), {
   window.open(UTF8ToString(url), '_blank', 'noopener');
 });
 
+// A file for the player to keep: downloaded under its name.
+EM_JS(void, zv_js_offer_file, (const char* name, const uint8_t* bytes, int size), {
+  const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'application/zip'});
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = UTF8ToString(name);
+  a.hidden = true;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+});
+
+// The browser's file chooser (opened only by the player's own key or click): the file
+// comes back through zv_web_file_chosen, cut off past `limit` bytes (the reader then
+// refuses it as too large without the page holding all of it).
+EM_JS(void, zv_js_choose_file, (const char* accept, int limit), {
+  let input = Module.zvFileInput;
+  if (!input) {
+    input = Module.zvFileInput = document.createElement('input');
+    input.type = 'file';
+    input.hidden = true;
+    input.id = 'zv-file';
+    document.body.appendChild(input);
+    input.addEventListener('change', () => {
+      const file = input.files && input.files[0];
+      if (!file) return;
+      file.slice(0, input.zvLimit + 1).arrayBuffer().then((buffer) => {
+        input.value = '';
+        const bytes = new Uint8Array(buffer);
+        const p = _malloc(Math.max(1, bytes.length));
+        HEAPU8.set(bytes, p);
+        const size = lengthBytesUTF8(file.name) + 1;
+        const n = _malloc(size);
+        stringToUTF8(file.name, n, size);
+        Module['_zv_web_file_chosen'](n, p, bytes.length);
+      }).catch((e) => console.warn('zelvorn: the file cannot be read: ' + e));
+    });
+  }
+  input.accept = UTF8ToString(accept);
+  input.zvLimit = limit;
+  input.click();
+});
+
 EM_JS(void, zv_js_leave_page, (const char* url), {
   location.assign(UTF8ToString(url));
 });
@@ -160,6 +204,23 @@ EM_JS(void, zv_js_watch_page, (), {
     stringToUTF8(text, p, size);
     Module['_zv_web_text'](p);
   };
+  // The mouse (or a pen, or a finger on the picture itself) over the canvas: where it is
+  // within the canvas as the page shows it now, and the buttons held. A press on the
+  // canvas keeps its pointer's events there until it is let go, wherever it moves.
+  const canvas = Module['canvas'];
+  if (canvas) {
+    const pointer = (e, over) => {
+      const r = canvas.getBoundingClientRect();
+      Module['_zv_web_pointer'](e.clientX - r.left, e.clientY - r.top, r.width, r.height,
+                                over === undefined ? (e.target === canvas ? 1 : 0) : over, e.buttons || 0);
+    };
+    for (const type of ['pointermove', 'pointerdown', 'pointerup', 'pointercancel'])
+      window.addEventListener(type, (e) => pointer(e), {capture: true});
+    canvas.addEventListener('pointerdown', (e) => {
+      try { canvas.setPointerCapture(e.pointerId); } catch (x) {}
+    });
+    canvas.addEventListener('pointerleave', (e) => pointer(e, 0));
+  }
   document.addEventListener('fullscreenchange', () => Module['_zv_web_fullscreen_changed']());
   document.addEventListener('webkitfullscreenchange', () => Module['_zv_web_fullscreen_changed']());
 });
@@ -378,16 +439,18 @@ EM_JS(void, zv_js_storage_restore, (const char* dirName), {
     const key = s.key(i);
     if (!key || !key.startsWith('zelvorn:') || key === 'zelvorn:.probe') continue;
     const name = key.substring(8);
-    // A plain file name, or one in the kept games' folder or the editor's set; nothing else.
+    // A plain file name, or one in the kept games' folder or in a level set's (the
+    // editor's own, or one imported: levels/NAME/, NAME of letters, digits, space,
+    // '.', '_' and '-'); nothing else.
     const plain = (n) => /^[A-Za-z0-9._-]+$/.test(n);
     const kept = name.startsWith('replays/') && plain(name.substring(8)) && name.charAt(8) !== '.';
-    const set = 'levels/My levels/';
-    const level = name.startsWith(set) && plain(name.substring(set.length)) && name.charAt(set.length) !== '.';
+    const setOf = /^levels[/]([A-Za-z0-9 ._-]+)[/]([A-Za-z0-9._-]+)$/.exec(name);
+    const level = !!setOf && setOf[1].charAt(0) !== '.' && setOf[2].charAt(0) !== '.';
     if (!plain(name) && !kept && !level) continue;
     try {
       if (name.startsWith('replays/') && !FS.analyzePath(dir + 'replays').exists) FS.mkdir(dir + 'replays');
       if (level && !FS.analyzePath(dir + 'levels').exists) FS.mkdir(dir + 'levels');
-      if (level && !FS.analyzePath(dir + set).exists) FS.mkdir(dir + set);
+      if (level && !FS.analyzePath(dir + 'levels/' + setOf[1]).exists) FS.mkdir(dir + 'levels/' + setOf[1]);
       const text = atob(s.getItem(key));
       const bytes = new Uint8Array(text.length);
       for (let j = 0; j < text.length; ++j) bytes[j] = text.charCodeAt(j);
@@ -408,8 +471,11 @@ EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
     const filesOf = (sub) => FS.analyzePath(dir + sub).exists
       ? FS.readdir(dir + sub).filter((n) => n !== '.' && n !== '..' && FS.isFile(FS.stat(dir + sub + n).mode)).map((n) => sub + n)
       : [];
-    // The folder's own files, the kept games (replays/) and the editor's level set.
-    const names = filesOf("").concat(filesOf('replays/'), filesOf('levels/My levels/'));
+    // The folder's own files, the kept games (replays/) and the level sets (levels/*/).
+    const sets = FS.analyzePath(dir + 'levels').exists
+      ? FS.readdir(dir + 'levels').filter((n) => n !== '.' && n !== '..' && FS.isDir(FS.stat(dir + 'levels/' + n).mode))
+      : [];
+    const names = filesOf("").concat(filesOf('replays/'), ...sets.map((n) => filesOf('levels/' + n + '/')));
     for (const name of names) {
       const bytes = FS.readFile(dir + name);
       let text = "";
@@ -585,6 +651,14 @@ class TWebSound final : public TSoundDevice {
 class TWebShell final : public TShell {
  public:
   void OpenURL(const std::string& url) override { zv_js_open_url(url.c_str()); }
+  bool OfferFile(const std::string& name, const std::vector<uint8_t>& bytes) override {
+    zv_js_offer_file(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+    return true;
+  }
+  bool CanChooseFile() const override { return true; }
+  void ChooseFile(const std::string& accept) override { zv_js_choose_file(accept.c_str(), kMaxChosenBytes); }
+  // A level set's archive is at most 64 MiB (game/set_archive.h).
+  static constexpr int kMaxChosenBytes = 64 << 20;
 };
 
 // fetch: the answers arrive between frames from the browser's event loop and are kept
@@ -638,9 +712,16 @@ std::string FolderSignature(const std::string& dir) {
   return sig;
 }
 
-// The save folder with its kept games.
+// The save folder with its kept games and its level sets.
 std::string SaveFolderSignature(const std::string& dir) {
-  return FolderSignature(dir) + FolderSignature(dir + "replays/") + FolderSignature(dir + "levels/My levels/");
+  std::string sig = FolderSignature(dir) + FolderSignature(dir + "replays/");
+  const std::string levels = dir + "levels/";
+  if (DIR* d = ::opendir(levels.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') sig += "[" + std::string(e->d_name) + "]\n" + FolderSignature(levels + e->d_name + "/");
+    ::closedir(d);
+  }
+  return sig;
 }
 
 // --- the loop ---
@@ -842,6 +923,12 @@ EMSCRIPTEN_KEEPALIVE int zv_web_step(int n, int lag) {
   return n;
 }
 
+// The pointer over the canvas (zv_js_watch_page): its place and size in CSS pixels.
+EMSCRIPTEN_KEEPALIVE void zv_web_pointer(double x, double y, double width, double height, int onCanvas, int buttons) {
+  zv::web::TLoop* l = zv::web::gLoop;
+  if (l && l->Pump) l->Pump->Pointer({x, y, width, height, onCanvas != 0, buttons});
+}
+
 // Text from the page's own field (the phone's keyboard); the page's buffer is ours.
 EMSCRIPTEN_KEEPALIVE void zv_web_text(char* utf8) {
   zv::web::TLoop* l = zv::web::gLoop;
@@ -853,6 +940,21 @@ EMSCRIPTEN_KEEPALIVE void zv_web_text(char* utf8) {
     }
   }
   std::free(utf8);
+}
+
+// A file the player chose in the page's file chooser; its buffers are ours.
+EMSCRIPTEN_KEEPALIVE void zv_web_file_chosen(char* name, uint8_t* bytes, int size) {
+  zv::web::TLoop* l = zv::web::gLoop;
+  if (l && l->Target) {
+    try {
+      l->Target->FileChosen(name, std::vector<uint8_t>(bytes, bytes + size));
+    } catch (const std::exception& e) {
+      l->Display.ShowError(e.what());
+    }
+    l->Flush(false);
+  }
+  std::free(name);
+  std::free(bytes);
 }
 
 // A request sent with zv_js_http_send is answered (status 0: it failed, error says why).
