@@ -6,6 +6,7 @@
 #   ${ZELVORN_GEN_DIR}/embedded_music.cpp   the music, rendered from tools/assetgen/music/*.score
 #   ${ZELVORN_GEN_DIR}/music/*.ogg           the same tracks as files
 #   ${ZELVORN_GEN_DIR}/icons/zelvorn-*.png   application icons
+#   ${ZELVORN_GEN_DIR}/pack_texts.tsv        where the packs' pictures show text (for the tests)
 #   ${ZELVORN_DATA_DIR}/*.gp                picture packs
 #   ${CMAKE_BINARY_DIR}/contact_sheet.png   every picture of every list and pack, for review
 #   ${ZELVORN_DATA_DIR}/L*.lvl              levels
@@ -17,6 +18,7 @@ if(TARGET assetgen)
   file(GLOB ZELVORN_SCORES CONFIGURE_DEPENDS ${ZELVORN_SCORE_DIR}/*.score)
   add_custom_command(
     OUTPUT ${ZELVORN_GEN_DIR}/embedded_assets.cpp ${ZELVORN_GEN_DIR}/embedded_music.cpp ${ZELVORN_GEN_DIR}/assets.stamp
+           ${ZELVORN_GEN_DIR}/pack_texts.tsv
            ${CMAKE_BINARY_DIR}/contact_sheet.png
     COMMAND assetgen --data ${ZELVORN_DATA_DIR} --gen ${ZELVORN_GEN_DIR} --music ${ZELVORN_SCORE_DIR}
             --sheet ${CMAKE_BINARY_DIR}/contact_sheet.png

@@ -51,9 +51,12 @@ class TGroupCommitStore : public TScoreStore {
   std::vector<int64_t> ReplaysToCheck(int64_t limit, int64_t staleBefore) override {
     return Inner->ReplaysToCheck(limit, staleBefore);
   }
-  bool ClaimReplay(int64_t id, int64_t now, int64_t staleBefore) override { return Inner->ClaimReplay(id, now, staleBefore); }
-  void FinishReplay(int64_t id, TReplayState state, const std::string& reason, int64_t frames, int64_t at) override {
-    Inner->FinishReplay(id, state, reason, frames, at);
+  bool ClaimReplay(int64_t id, int64_t claim, int64_t now, int64_t staleBefore) override {
+    return Inner->ClaimReplay(id, claim, now, staleBefore);
+  }
+  bool FinishReplay(int64_t id, int64_t claim, TReplayState state, const std::string& reason, int64_t frames,
+                    int64_t at) override {
+    return Inner->FinishReplay(id, claim, state, reason, frames, at);
   }
   std::vector<TReplayInfo> LatestReplays(int64_t limit) override { return Inner->LatestReplays(limit); }
   int64_t CountReplaysToCheck() override { return Inner->CountReplaysToCheck(); }

@@ -28,6 +28,8 @@ using TClock = std::chrono::steady_clock;
 
 bool SameText(std::string_view a, std::string_view b) { return beast::iequals(a, b); }
 
+int64_t NowSeconds() { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); }
+
 std::string FromField(beast::string_view s) { return std::string(s.data(), s.size()); }
 
 // Answers that carry no security headers of their own get these: the server's pages
@@ -46,35 +48,58 @@ bool Unframeable(beast::error_code ec) {
 }  // namespace
 
 namespace {
-// The calendar fields of a second, formatted once per second and thread: gmtime_r
-// takes glibc's time zone lock, which every request's Date and log line would
-// otherwise contend for.
-struct TSecondText {
-  std::time_t Second = -1;
-  char Text[40] = {};
-};
-const char* FormatSecond(TSecondText& cache, std::time_t s, const char* format) {
-  if (cache.Second != s) {
-    std::tm tm{};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+// The calendar fields of a second, found once per second and thread: gmtime_r takes
+// glibc's time zone lock, which every request's Date and log line would otherwise
+// contend for.
+const std::tm& CalendarOf(std::time_t s) {
+  thread_local std::time_t second = -1;
+  thread_local std::tm tm{};
+  if (second != s) {
     gmtime_r(&s, &tm);
-    std::strftime(cache.Text, sizeof cache.Text, format, &tm);
-    cache.Second = s;
+    second = s;
   }
-  return cache.Text;
+  return tm;
 }
 }  // namespace
 
-std::string HttpDate(std::chrono::system_clock::time_point t) {
-  thread_local TSecondText cache;
-  return FormatSecond(cache, std::chrono::system_clock::to_time_t(t), "%a, %d %b %Y %H:%M:%S GMT");
+std::string HttpDate(int64_t unixSeconds) {
+  const std::tm& tm = CalendarOf(static_cast<std::time_t>(unixSeconds));
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon],
+                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+int64_t ParseHttpDate(const std::string& text) {
+  char day[4] = {}, month[4] = {};
+  int d = 0, y = 0, h = 0, m = 0, s = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%3[A-Za-z], %2d %3[A-Za-z] %4d %2d:%2d:%2d GMT%n", day, &d, month, &y, &h, &m, &s,
+                  &used) != 7 ||
+      static_cast<size_t>(used) != text.size())
+    return -1;
+  int mon = -1;
+  for (int i = 0; i < 12; ++i)
+    if (std::string(month) == kMonths[i]) mon = i;
+  if (mon < 0 || d < 1 || d > 31 || h > 23 || m > 59 || s > 60 || y < 1970) return -1;
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mon;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = m;
+  tm.tm_sec = s;
+  return static_cast<int64_t>(timegm(&tm));
 }
 
 std::string LogTime(std::chrono::system_clock::time_point t) {
-  thread_local TSecondText cache;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+  const std::tm& tm = CalendarOf(static_cast<std::time_t>(ms / 1000));
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s.%03d UTC", FormatSecond(cache, static_cast<std::time_t>(ms / 1000), "%Y-%m-%d %H:%M:%S"),
-                static_cast<int>(ms % 1000));
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d UTC", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
   return buf;
 }
 
@@ -404,16 +429,21 @@ class TConnection : public std::enable_shared_from_this<TConnection> {
       sniff |= SameText(k, "X-Content-Type-Options");
       referrer |= SameText(k, "Referrer-Policy");
     }
-    msg->set(http::field::date, HttpDate(std::chrono::system_clock::now()));
+    msg->set(http::field::date, HttpDate(NowSeconds()));
     if (!sniff) msg->set("X-Content-Type-Options", "nosniff");
     if (!policy) msg->set("Content-Security-Policy", kDefaultPolicy);
     if (!referrer) msg->set("Referrer-Policy", "no-referrer");
     const bool keep = KeepAlive && !res.Close && !S.Stopping;
     msg->keep_alive(keep);
     const size_t bytes = res.Body.size();
-    msg->body() = std::move(res.Body);
-    msg->prepare_payload();
-    if (Req.Method == "HEAD") msg->body().clear();  // Content-Length stays the GET's
+    if (res.Status == 304) {
+      // No body, and no Content-Length: a 304's would have to be the full answer's.
+      msg->body().clear();
+    } else {
+      msg->body() = std::move(res.Body);
+      msg->prepare_payload();
+      if (Req.Method == "HEAD") msg->body().clear();  // Content-Length stays the GET's
+    }
 
     // One line per answer: the path only (a query is the client's text and may be long).
     std::string path = Req.Path.substr(0, 200);
@@ -535,7 +565,7 @@ void THttpServer::TImpl::Admit(tcp::socket socket) {
     if (Total >= L.MaxConnections || (L.MaxPerAddress > 0 && mine >= L.MaxPerAddress)) {
       if (mine == 0) PerAddress.erase(peer);
       // Refused at once: one short answer if the socket takes it now, never a wait.
-      const std::string busy = "HTTP/1.1 503 Service Unavailable\r\nDate: " + HttpDate(std::chrono::system_clock::now()) +
+      const std::string busy = "HTTP/1.1 503 Service Unavailable\r\nDate: " + HttpDate(NowSeconds()) +
                                "\r\nRetry-After: 1\r\nX-Content-Type-Options: nosniff\r\nContent-Length: 0\r\n"
                                "Connection: close\r\n\r\n";
       (void)::send(socket.native_handle(), busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);

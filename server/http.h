@@ -102,8 +102,11 @@ class THttpServer {
   std::unique_ptr<TImpl> Impl;
 };
 
-// "Sat, 02 Jan 2027 03:45:59 GMT".
-std::string HttpDate(std::chrono::system_clock::time_point t);
+// "Sat, 02 Jan 2027 03:45:59 GMT" (the English names, whatever the locale): the Date
+// header and a file's Last-Modified.
+std::string HttpDate(int64_t unixSeconds);
+// Unix seconds of an HTTP date (IMF-fixdate), -1 when it is not one.
+int64_t ParseHttpDate(const std::string& text);
 // "2027-01-02 03:45:59.123 UTC", for the log.
 std::string LogTime(std::chrono::system_clock::time_point t);
 // %XX and (when `plus`) '+' decoded; false when a % is not followed by two hex digits.

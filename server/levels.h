@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+namespace zv {
+class TFileOps;
+}
+
 namespace zv::server {
 
 struct TBuiltInFile {
@@ -15,21 +19,43 @@ struct TBuiltInFile {
 // Generated at build time from the game's data folder.
 const std::vector<TBuiltInFile>& BuiltInLevels();
 
+// A new folder of its own under the system's temporary folder, removed with all it
+// holds when this goes (however the owner's constructor ends).
+class TTempFolder {
+ public:
+  TTempFolder() = default;
+  // "<tmp>/<prefix>.XXXXXX"; throws std::runtime_error when it cannot be made.
+  explicit TTempFolder(const std::string& prefix);
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  TTempFolder(TTempFolder&& o) noexcept : Dir(std::move(o.Dir)) { o.Dir.clear(); }
+  TTempFolder& operator=(TTempFolder&& o) noexcept;
+  // The folder, ending in '/'; "" for none.
+  const std::string& Path() const { return Dir; }
+
+ private:
+  std::string Dir;
+};
+
 class TLevelFolder {
  public:
   // `dir` empty: the built-in levels, in a new private folder removed again by the
-  // destructor. Throws std::runtime_error when the folder has no level 1.
-  explicit TLevelFolder(const std::string& dir);
-  ~TLevelFolder();
+  // destructor (or when the constructor fails part way). Throws std::runtime_error
+  // when the folder has no level 1 or the files cannot be written. `ops`: the file
+  // system the built-in levels are written through (tests make it fail).
+  explicit TLevelFolder(const std::string& dir, TFileOps* ops = nullptr);
   TLevelFolder(const TLevelFolder&) = delete;
   TLevelFolder& operator=(const TLevelFolder&) = delete;
   // The folder, ending in '/'.
   const std::string& Path() const { return Dir; }
   // An empty folder for the game's own files (it finds no continue file there).
-  const std::string& Home() const { return HomeDir; }
+  const std::string& Home() const { return HomeDir.Path(); }
 
  private:
-  std::string Dir, HomeDir, Owned;  // Owned: the private folder to remove
+  TTempFolder Owned;  // the built-in levels' folder, when they are used
+  TTempFolder HomeDir;
+  std::string Dir;
 };
 
 }  // namespace zv::server

@@ -119,6 +119,9 @@ std::vector<std::vector<std::string>> Migrations(TDialect dialect) {
           "CREATE UNIQUE INDEX replays_result ON replays (result_id, digest)",
           "CREATE INDEX replays_to_check ON replays (id) WHERE state IN (0, 3)",
       },
+      // 6: whose claim a replay is under, so that only that checker stores its verdict
+      // (one whose claim ran out may still be playing it when another takes it over).
+      {"ALTER TABLE replays ADD COLUMN claim BIGINT NOT NULL DEFAULT 0"},
   };
 }
 

@@ -1,9 +1,18 @@
 #include "server/replay_checker.h"
 
 #include <cstdio>
+#include <random>
 
 namespace zv::server {
 namespace {
+
+// Claim numbers drawn from 128 bits of the system's randomness: two checkers (two
+// servers on one database) never share one.
+std::mt19937_64 SeededClaims() {
+  std::random_device rd;
+  std::seed_seq seed{rd(), rd(), rd(), rd()};
+  return std::mt19937_64(seed);
+}
 
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -12,7 +21,7 @@ int64_t Now() {
 }  // namespace
 
 TReplayChecker::TReplayChecker(TScoreStore& store, TCheckFunction check, TCheckerOptions options)
-    : Store(store), Check(std::move(check)), Options(options) {
+    : Store(store), Check(std::move(check)), Options(options), Claims(SeededClaims()) {
   if (Options.Threads < 1) Options.Threads = 1;
   if (Options.QueueLimit < 1) Options.QueueLimit = 1;
   for (int i = 0; i < Options.Threads; ++i) Threads.emplace_back([this] { Work(); });
@@ -65,6 +74,8 @@ void TReplayChecker::SweepLoop() {
       ids = Store.ReplaysToCheck(want, Now() - Options.StaleSeconds);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "replay checker: cannot list the replays to check: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "replay checker: cannot list the replays to check: unknown error\n");
     }
     lock.lock();
     bool full = false;
@@ -100,10 +111,16 @@ void TReplayChecker::Work() {
   }
 }
 
+int64_t TReplayChecker::NewClaim() {
+  std::lock_guard<std::mutex> lock(Mutex);
+  // Positive and never 0 (the column's value before any claim).
+  return static_cast<int64_t>(Claims() >> 2) + 1;
+}
+
 void TReplayChecker::CheckOne(int64_t id) {
   try {
-    const int64_t now = Now();
-    if (!Store.ClaimReplay(id, now, now - Options.StaleSeconds)) return;  // decided, or another server has it
+    const int64_t now = Now(), claim = NewClaim();
+    if (!Store.ClaimReplay(id, claim, now, now - Options.StaleSeconds)) return;  // decided, or another server has it
     const std::optional<TReplayInfo> info = Store.ReplayInfo(id);
     const std::optional<std::string> body = info ? Store.ReplayBody(id) : std::nullopt;
     if (!info || !body) return;  // removed meanwhile
@@ -112,16 +129,27 @@ void TReplayChecker::CheckOne(int64_t id) {
       v = Check(*body, *info, Stopping);
     } catch (const std::exception& e) {
       v = {TReplayState::Unproven, std::string("the checker failed: ") + e.what(), 0};
+    } catch (...) {
+      // Whatever was thrown, the replay proved nothing, and the thread goes on.
+      std::fprintf(stderr, "replay checker: replay %lld: the check failed with an unknown error\n",
+                   static_cast<long long>(id));
+      v = {TReplayState::Unproven, "the checker failed with an unknown error", 0};
     }
     if (v.State == TReplayState::Waiting) {
-      Store.FinishReplay(id, TReplayState::Waiting, "", 0, 0);  // checked again at the next start
+      Store.FinishReplay(id, claim, TReplayState::Waiting, "", 0, 0);  // checked again at the next start
       return;
     }
-    Store.FinishReplay(id, v.State, v.State == TReplayState::Proven ? "" : v.Reason, v.Frames, Now());
+    if (!Store.FinishReplay(id, claim, v.State, v.State == TReplayState::Proven ? "" : v.Reason, v.Frames, Now())) {
+      std::fprintf(stderr, "replay checker: replay %lld was taken over by another checker; its verdict stands\n",
+                   static_cast<long long>(id));
+      return;
+    }
     ++CheckedCount;
   } catch (const std::exception& e) {
     // The database failed: the claim runs out and the replay is checked again later.
     std::fprintf(stderr, "replay checker: replay %lld: %s\n", static_cast<long long>(id), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "replay checker: replay %lld: unknown error\n", static_cast<long long>(id));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -62,6 +63,7 @@ class TReplayChecker {
   void SweepLoop();
   void CheckOne(int64_t id);
   bool Push(int64_t id);  // with Mutex held
+  int64_t NewClaim();     // a claim number of this checker's, unlike any other's
 
   TScoreStore& Store;
   TCheckFunction Check;
@@ -74,6 +76,7 @@ class TReplayChecker {
   std::set<int64_t> Held;  // queued or being checked here
   int Busy = 0;
   bool SweepDue = false;
+  std::mt19937_64 Claims;  // guarded by Mutex
   std::vector<std::thread> Threads;
   std::thread Sweeper;
 };

@@ -3,12 +3,14 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "platform/charset.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "replay/player.h"
 #include "server/game_parts.h"
 #include "server/levels.h"
@@ -16,32 +18,46 @@
 
 namespace zv::server {
 
-TLevelFolder::TLevelFolder(const std::string& dir) {
+TTempFolder::TTempFolder(const std::string& prefix) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + ".XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder " + tmpl + ": " + std::strerror(errno));
+  Dir = tmpl + "/";
+}
+
+TTempFolder::~TTempFolder() {
+  std::error_code ec;
+  if (!Dir.empty()) std::filesystem::remove_all(Dir, ec);
+}
+
+TTempFolder& TTempFolder::operator=(TTempFolder&& o) noexcept {
+  if (this != &o) {
+    TTempFolder old(std::move(*this));
+    Dir = std::move(o.Dir);
+    o.Dir.clear();
+  }
+  return *this;
+}
+
+TLevelFolder::TLevelFolder(const std::string& dir, TFileOps* ops) {
   namespace fs = std::filesystem;
   if (dir.empty()) {
-    std::string tmpl = (fs::temp_directory_path() / "zelvorn-server-levels.XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder for the built-in levels in " + tmpl);
-    Owned = tmpl;
-    for (const TBuiltInFile& f : BuiltInLevels()) {
-      std::ofstream out(fs::path(Owned) / f.Name, std::ios::binary);
-      out.write(f.Bytes.data(), static_cast<std::streamsize>(f.Bytes.size()));
-      if (!out) throw std::runtime_error("cannot write the built-in levels to " + Owned);
+    Owned = TTempFolder("zelvorn-server-levels");
+    TWriteOptions how;
+    how.Ops = ops;
+    try {
+      for (const TBuiltInFile& f : BuiltInLevels())
+        WriteFileAtomic(Owned.Path() + f.Name,
+                        {reinterpret_cast<const uint8_t*>(f.Bytes.data()), f.Bytes.size()}, how);
+    } catch (const TWriteError& e) {
+      throw std::runtime_error("cannot write the built-in levels to " + Owned.Path() + ": " + e.what());
     }
-    Dir = Owned + "/";
+    Dir = Owned.Path();
   } else {
     Dir = dir.back() == '/' ? dir : dir + "/";
     if (!fs::is_regular_file(Dir + "L01.lvl")) throw std::runtime_error("--levels " + dir + ": no level file L01.lvl there");
   }
   // The game looks for its continue file in its home: an empty folder of its own.
-  std::string home = (fs::temp_directory_path() / "zelvorn-server-home.XXXXXX").string();
-  if (!mkdtemp(home.data())) throw std::runtime_error("cannot make a folder in " + home);
-  HomeDir = home + "/";
-}
-
-TLevelFolder::~TLevelFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(HomeDir, ec);
-  if (!Owned.empty()) std::filesystem::remove_all(Owned, ec);
+  HomeDir = TTempFolder("zelvorn-server-home");
 }
 
 namespace {

@@ -46,8 +46,6 @@ bool Versioned(const std::string& rel) {
   return hash.size() >= 8 && hash.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 }  // namespace
 
@@ -105,37 +103,6 @@ const char* FileType(const std::string& name) {
     for (const auto& [ext, type] : kTypes)
       if (name.compare(dot + 1, std::string::npos, ext) == 0) return type;
   return "application/octet-stream";
-}
-
-std::string HttpDate(int64_t unixSeconds) {
-  const std::time_t t = static_cast<std::time_t>(unixSeconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
-                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
-}
-
-int64_t ParseHttpDate(const std::string& text) {
-  char day[4] = {}, month[4] = {};
-  int d = 0, y = 0, h = 0, m = 0, s = 0, used = 0;
-  if (std::sscanf(text.c_str(), "%3[A-Za-z], %2d %3[A-Za-z] %4d %2d:%2d:%2d GMT%n", day, &d, month, &y, &h, &m, &s,
-                  &used) != 7 ||
-      static_cast<size_t>(used) != text.size())
-    return -1;
-  int mon = -1;
-  for (int i = 0; i < 12; ++i)
-    if (std::string(month) == kMonths[i]) mon = i;
-  if (mon < 0 || d < 1 || d > 31 || h > 23 || m > 59 || s > 60 || y < 1970) return -1;
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mon;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = m;
-  tm.tm_sec = s;
-  return static_cast<int64_t>(timegm(&tm));
 }
 
 bool AcceptsGzip(const std::string& acceptEncoding) {

@@ -35,9 +35,6 @@ const char* FileType(const std::string& name);
 void ServeStatic(const THttpRequest& req, const std::string& rel, const TStaticReader& read, THttpResponse& res);
 
 // The parts of the answer, for tests and for the benchmark's expectations.
-std::string HttpDate(int64_t unixSeconds);
-// Unix seconds of an HTTP date (IMF-fixdate), -1 when it is not one.
-int64_t ParseHttpDate(const std::string& text);
 // Whether an Accept-Encoding header takes gzip (a q of 0 refuses it).
 bool AcceptsGzip(const std::string& acceptEncoding);
 // Whether an If-None-Match header names `etag` (or is "*").

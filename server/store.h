@@ -125,11 +125,14 @@ class TScoreStore {
   // Replays to check, oldest first: waiting, or claimed before `staleBefore` by a
   // checker that never finished (a server stopped meanwhile).
   virtual std::vector<int64_t> ReplaysToCheck(int64_t limit, int64_t staleBefore) = 0;
-  // Takes a replay for checking; false when it was proven, unproven or claimed by
-  // another checker since `staleBefore` (several servers may share a database).
-  virtual bool ClaimReplay(int64_t id, int64_t now, int64_t staleBefore) = 0;
-  // A check's verdict.
-  virtual void FinishReplay(int64_t id, TReplayState state, const std::string& reason, int64_t frames, int64_t at) = 0;
+  // Takes a replay for checking under `claim` (a number no other check uses); false
+  // when it was proven, unproven or claimed by another checker since `staleBefore`
+  // (several servers may share a database).
+  virtual bool ClaimReplay(int64_t id, int64_t claim, int64_t now, int64_t staleBefore) = 0;
+  // A check's verdict, stored only while the replay is still under `claim`; false when
+  // another checker has taken it over since (its verdict is the one kept).
+  virtual bool FinishReplay(int64_t id, int64_t claim, TReplayState state, const std::string& reason, int64_t frames,
+                            int64_t at) = 0;
   virtual std::vector<TReplayInfo> LatestReplays(int64_t limit) = 0;
   virtual int64_t CountReplaysToCheck() = 0;
   virtual bool RemoveReplay(int64_t id) = 0;

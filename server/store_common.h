@@ -102,9 +102,12 @@ inline constexpr const char* kReplaysToCheck =
     "SELECT id FROM replays WHERE state IN (0, 3) AND (state = 0 OR checked_at < $1) ORDER BY id LIMIT $2";
 inline constexpr const char* kCountReplaysToCheck = "SELECT COUNT(*) FROM replays WHERE state IN (0, 3)";
 inline constexpr const char* kClaimReplay =
-    "UPDATE replays SET state = 3, checked_at = $1 WHERE id = $2 AND (state = 0 OR (state = 3 AND checked_at < $3))";
+    "UPDATE replays SET state = 3, checked_at = $1, claim = $2 WHERE id = $3 AND (state = 0 OR (state = 3 AND "
+    "checked_at < $4))";
+// Only the claim's own checker finishes it: one whose claim ran out and was taken over
+// leaves the verdict to the checker that holds it now.
 inline constexpr const char* kFinishReplay =
-    "UPDATE replays SET state = $1, reason = $2, frames = $3, checked_at = $4 WHERE id = $5";
+    "UPDATE replays SET state = $1, reason = $2, frames = $3, checked_at = $4 WHERE id = $5 AND state = 3 AND claim = $6";
 inline constexpr const char* kDeleteReplay = "DELETE FROM replays WHERE id = $1";
 }  // namespace sql
 

@@ -400,11 +400,12 @@ class TPostgresStore : public TScoreStore {
     for (int i = 0; i < r.Rows(); ++i) ids.push_back(r.Int(i, 0));
     return ids;
   }
-  bool ClaimReplay(int64_t id, int64_t now, int64_t staleBefore) override {
-    return Pool.Take()->Run(sql::kClaimReplay, {now, id, staleBefore}).Affected() == 1;
+  bool ClaimReplay(int64_t id, int64_t claim, int64_t now, int64_t staleBefore) override {
+    return Pool.Take()->Run(sql::kClaimReplay, {now, claim, id, staleBefore}).Affected() == 1;
   }
-  void FinishReplay(int64_t id, TReplayState state, const std::string& reason, int64_t frames, int64_t at) override {
-    Pool.Take()->Run(sql::kFinishReplay, {static_cast<int64_t>(state), reason, frames, at, id});
+  bool FinishReplay(int64_t id, int64_t claim, TReplayState state, const std::string& reason, int64_t frames,
+                    int64_t at) override {
+    return Pool.Take()->Run(sql::kFinishReplay, {static_cast<int64_t>(state), reason, frames, at, id, claim}).Affected() == 1;
   }
   std::vector<TReplayInfo> LatestReplays(int64_t limit) override {
     TResult r = Pool.Take()->Run(sql::kLatestReplays, {limit});

@@ -434,14 +434,16 @@ class TSqliteStore : public TScoreStore {
     while (q.Step()) ids.push_back(q.Int(0));
     return ids;
   }
-  bool ClaimReplay(int64_t id, int64_t now, int64_t staleBefore) override {
+  bool ClaimReplay(int64_t id, int64_t claim, int64_t now, int64_t staleBefore) override {
     std::lock_guard<std::mutex> writer(WriteLock);
-    Writer->Do(sql::kClaimReplay, {now, id, staleBefore});
+    Writer->Do(sql::kClaimReplay, {now, claim, id, staleBefore});
     return Writer->Changes() == 1;
   }
-  void FinishReplay(int64_t id, TReplayState state, const std::string& reason, int64_t frames, int64_t at) override {
+  bool FinishReplay(int64_t id, int64_t claim, TReplayState state, const std::string& reason, int64_t frames,
+                    int64_t at) override {
     std::lock_guard<std::mutex> writer(WriteLock);
-    Writer->Do(sql::kFinishReplay, {static_cast<int64_t>(state), reason, frames, at, id});
+    Writer->Do(sql::kFinishReplay, {static_cast<int64_t>(state), reason, frames, at, id, claim});
+    return Writer->Changes() == 1;
   }
   std::vector<TReplayInfo> LatestReplays(int64_t limit) override {
     auto db = Pool.Take();

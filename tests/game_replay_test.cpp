@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "game/hero.h"
+#include "game/level_sets.h"
 #include "game/level_writer.h"
+#include "damaged_replays.h"
 #include "game_fixture.h"
 #include "menu/menu.h"
 #include "platform/errors.h"
@@ -74,18 +76,8 @@ TEST(GameReplayFormat, WhatIsWrittenReadsBackTheSamePlainOrCompressed) {
 
 TEST(GameReplayFormat, DamagedFilesAreRefusedWithTheLine) {
   const std::string good = WriteReplay(SmallGame());
-  const auto replace = [&good](const std::string& from, const std::string& to) {
-    std::string s = good;
-    const size_t at = s.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? s : s.replace(at, from.size(), to);
-  };
-  struct TCase {
-    const char* Name;
-    std::string Text;
-    const char* Fault;
-  };
-  const TCase cases[] = {
+  const auto replace = [&good](const std::string& from, const std::string& to) { return ReplacedOnce(good, from, to); };
+  const TDamagedReplay cases[] = {
       {"no game version", replace("game-version 1.2.0\n", ""), "line 2: expected 'game-version TEXT'"},
       {"bad start", replace("start continue", "start again"), "line 3: expected 'start new'"},
       {"continue lives out of range", replace("lives 2", "lives 200"), "expected 'lives N'"},
@@ -101,15 +93,7 @@ TEST(GameReplayFormat, DamagedFilesAreRefusedWithTheLine) {
       {"checkpoint of version 1's spacing", replace("\n127 ", "\n31 "), "checkpoint after frame 127 expected"},
       {"text after the end", good + "1 - 1\n", "text after 'end'"},
   };
-  for (const TCase& c : cases) {
-    try {
-      ParseReplay(c.Text, "bad.replay");
-      ADD_FAILURE() << c.Name << ": accepted";
-    } catch (const TDataError& e) {
-      EXPECT_EQ(e.FileName, "bad.replay") << c.Name;
-      EXPECT_NE(std::string(e.what()).find(c.Fault), std::string::npos) << c.Name << ": " << e.what();
-    }
-  }
+  ExpectRefused(cases);
   // Too large, before and after decompression.
   std::string huge(kMaxReplayFileBytes + 1, '#');
   EXPECT_THROW(ParseReplayBytes(std::span(reinterpret_cast<const uint8_t*>(huge.data()), huge.size()), "big"), TDataError);
@@ -128,12 +112,14 @@ class RecordedGame : public ::testing::Test {
   }
   std::string Data() const { return Temp / "DATA/"; }
   std::string Home() const { return Temp.Path(); }
-  void WriteLevel(int32_t n, int32_t length = 14) {
+  // A level set of the player's, in his data folder.
+  std::string SetDir() const { return Temp / "levels/Mine/"; }
+  void WriteLevel(int32_t n, int32_t length = 14, const std::string& dir = "") {
     TLevelBuilder b(n, TLevelBuilder::TStart::Solid);
     b.Carve(3, 3, 3, 3 + length).Carve(4, 8, 6, 8);
     b.Entrance(3, 3).Exit(3, 3 + length).Item(6, 8, itKey);
     for (int32_t c = 5; c < 3 + length; c += 2) b.Item(3, c, itDot);
-    b.Write(Data() + "L0" + std::to_string(n) + ".lvl");
+    b.Write((dir.empty() ? Data() : dir) + "L0" + std::to_string(n) + ".lvl");
   }
   TSimOptions Options(int32_t play) const {
     TSimOptions o;
@@ -332,6 +318,54 @@ TEST_F(RecordedGame, AnEntrysGameIsNamedHighlightedInTheTopTenAndWatchedFromTher
   s.RunFrames(frames + TReplayWatch::kHoldAtEnd);
   EXPECT_EQ(s.Main().Watching(), nullptr);
   EXPECT_TRUE(s.Main().Errors().empty()) << s.Main().Errors().front();
+}
+
+TEST_F(RecordedGame, ASetsGamesAreWatchedOnTheSetsLevelsAndTheCampaignsOnItsOwn) {
+  // The set's levels are shorter than the campaign's: the same numbers, other files.
+  std::filesystem::create_directories(SetDir());
+  WriteLevel(1, 10, SetDir());
+  WriteLevel(2, 12, SetDir());
+  const auto playWhole = [](TSimulator& s) {
+    s.StartPlay(1);
+    sim::TBot bot(4);
+    Play(s, bot, 6000);
+    EXPECT_EQ(s.Main().Tapes().LastGame().Ending, TGameEnding::Victory);
+    return s.Main().Tapes().LastPath();
+  };
+  TSimulator s(Options(0));
+  const TLevelSet campaign{Data(), "The campaign", "", true};
+  const std::string campaignGame = playWhole(s);
+  s.Main().UseLevelSet(ReadLevelSet(SetDir()));
+  const std::string setGame = playWhole(s);
+  ASSERT_EQ(setGame.rfind(SetDir() + "replays/", 0), 0u) << setGame;
+  const auto watch = [&s](const std::string& path) {
+    const bool shown = s.Main().WatchReplay(path);
+    if (shown) {
+      const int64_t frames = s.Main().Watching()->Play().FrameCount();
+      s.RunFrames(frames + TReplayWatch::kHoldAtEnd + 1);
+      EXPECT_EQ(s.Main().Watching(), nullptr);
+    }
+    return shown;
+  };
+  // Each game on its own levels, to its recorded end.
+  EXPECT_TRUE(watch(setGame));
+  EXPECT_TRUE(s.Main().Errors().empty()) << s.Main().Errors().front();
+  s.Main().UseLevelSet(campaign);
+  EXPECT_TRUE(watch(campaignGame));
+  EXPECT_TRUE(s.Main().Errors().empty()) << s.Main().Errors().front();
+  // Levels that really differ are still refused: the set's game on the campaign's levels,
+  // and on the set once its level 2 was changed.
+  for (const bool inSet : {false, true}) {
+    if (inSet) {
+      s.Main().UseLevelSet(ReadLevelSet(SetDir()));
+      WriteLevel(2, 11, SetDir());
+    }
+    EXPECT_FALSE(watch(setGame)) << inSet;
+    ASSERT_FALSE(s.Main().Errors().empty());
+    EXPECT_NE(s.Main().Errors().back().find("recorded on other levels (level " + std::string(inSet ? "2" : "1")),
+              std::string::npos)
+        << s.Main().Errors().back();
+  }
 }
 
 TEST_F(RecordedGame, TheDemoStartsOnAMainMenuLeftAloneAndAnyKeyEndsIt) {

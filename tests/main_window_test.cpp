@@ -2,10 +2,16 @@
 // and the start-up checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "app/main_window.h"
+#include "app/menu_overlay.h"
 #include "app/problem_box.h"
 #include "platform/text.h"
 #include "game/bombs.h"
@@ -355,32 +361,148 @@ TEST_F(MainWindowTest, AMissingDataFileStopsTheStartWithItsName) {
   EXPECT_THROW(Start(), TDataError);
 }
 
-// No note covers the text of the screen it shows over: every menu screen built from
-// the menu's pictures (their rectangles, from the draw log and the pictures' sizes)
-// with each of the game's one-line notes, at 1x.
+// Where the menu's pictures show text: the cells of the pictures cut into cells (each
+// drawn where its text is wanted) taken whole, and the lines of text inside the whole
+// pictures (pages, the intro's pictures and titles) as the asset generator wrote them
+// down beside the packs, found by the pictures' pixels.
+class TTextOnScreen {
+ public:
+  struct TText {
+    TRect Rect;
+    std::string What;
+  };
+  TTextOnScreen() {
+    std::ifstream table(std::string(ZELVORN_GEN_DIR) + "pack_texts.tsv");
+    EXPECT_TRUE(table) << "the asset generator's table of texts";
+    for (std::string line; std::getline(table, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream in(line);
+      std::string pack;
+      size_t item = 0;
+      TText t;
+      in >> pack >> item >> t.Rect.Left >> t.Rect.Top >> t.Rect.Right >> t.Rect.Bottom;
+      std::getline(in >> std::ws, t.What);
+      EXPECT_TRUE(in || in.eof()) << line;
+      TPack& p = Packs[pack];
+      if (p.Items.empty()) {
+        TImageList list(pack, nullptr);
+        list.LoadFromFile(std::string(ZELVORN_TEST_DATA_DIR) + pack);
+        p.Items = list.AllItems();
+        p.Texts.resize(p.Items.size());
+      }
+      EXPECT_LT(item, p.Items.size()) << line;
+      if (item < p.Items.size()) p.Texts[item].push_back(t);
+    }
+  }
+
+  // What a frame left in sight: `lists` are the lists its drawings name. A picture
+  // that covers the screen hides what was drawn before it.
+  std::vector<TText> Of(const TDrawRecorder& log, const std::vector<const TImageList*>& lists) {
+    std::vector<TText> shown;
+    for (const TDrawOp& op : log.Ops) {
+      if (op.Op == "clear") shown.clear();
+      const auto list = std::find_if(lists.begin(), lists.end(), [&](const TImageList* l) { return l->Name() == op.List; });
+      if (list == lists.end() || op.Item >= (*list)->Count()) continue;
+      const TImageItem& it = (*list)->Item(op.Item);
+      const bool alpha = op.Op == "alpha";
+      const TRect at = alpha ? op.Rect : TRect{op.X, op.Y, op.X + it.CellWidth(), op.Y + it.CellHeight()};
+      if (it.PatternWidth > 0 || it.PatternHeight > 0) {
+        shown.push_back({at, it.Name});
+        continue;
+      }
+      const std::vector<TText>* texts = TextsOf(it);
+      if (!texts) {
+        ADD_FAILURE() << "a whole picture the table of texts does not know: " << it.Name;
+        continue;
+      }
+      if (!it.Transparent && !alpha && at.Left <= 0 && at.Top <= 0 && at.Right >= TSurface::Width &&
+          at.Bottom >= TSurface::Height)
+        shown.clear();
+      for (const TText& t : *texts) {
+        // A picture drawn into a rectangle of another size is scaled into it.
+        const auto x = [&](int32_t v) { return at.Left + v * at.Width() / std::max(it.Width, 1); };
+        const auto y = [&](int32_t v) { return at.Top + v * at.Height() / std::max(it.Height, 1); };
+        const TRect r{std::max(x(t.Rect.Left), 0), std::max(y(t.Rect.Top), 0), std::min(x(t.Rect.Right), TSurface::Width),
+                      std::min(y(t.Rect.Bottom), TSurface::Height)};
+        if (r.Right > r.Left && r.Bottom > r.Top) shown.push_back({r, t.What});
+      }
+    }
+    return shown;
+  }
+
+ private:
+  struct TPack {
+    std::vector<TImageItem> Items;
+    std::vector<std::vector<TText>> Texts;
+  };
+  const std::vector<TText>* TextsOf(const TImageItem& it) const {
+    for (const auto& [name, pack] : Packs)
+      for (size_t i = 0; i < pack.Items.size(); ++i)
+        if (pack.Items[i] == it && !pack.Texts[i].empty()) return &pack.Texts[i];
+    return nullptr;
+  }
+  std::map<std::string, TPack> Packs;
+};
+
+bool Apart(const TRect& a, const TRect& b) {
+  return a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top;
+}
+
+// No note covers the text of the screen it shows over: every menu screen, the help
+// pages, the victory picture and every held picture of the intro, with each of the
+// notes the main window shows, at 1x. Text moving in a slide passes under a note.
 TEST_F(MainWindowTest, NotesLeaveEveryMenuScreensTextInSight) {
-  TfmZVMain& m = Start();
-  m.ilM.LoadFromFile(Data / "m00.gp");
-  const char* notes[] = {"Game saved", "No saved game", "Sound on", "Sound off", "No sound device", "Full screen",
-                         "Window", "Scaling: integer", "Scaling: stretch", "Saved over a newer game from another copy",
-                         "Continuing the game saved by another copy", "End the game in progress first",
-                         "Paused: F8 switches the display without a bomb", "zelvorn.conf: lines 2, 4 ignored"};
+  TTextOnScreen table;
+  const std::vector<std::string> notes = {
+      "Game saved", "No saved game", "Sound on", "Sound off", "No sound device", "Full screen", "Window",
+      "Scaling: integer", "Scaling: stretch", "Saved over a newer game from another copy",
+      "Continuing the game saved by another copy", "End the game in progress first",
+      "Paused: F8 switches the display without a bomb", "zelvorn.conf: lines 2, 4 ignored", "Music 100 %",
+      "Sound 0 %", "Sending the result...", "Sent before: rank 10 of 1000", "The result server cannot be reached",
+      "The result server answered with HTTP status 503",
+      "The replay could not be sent: the result server cannot be reached",
+      "Replay sent: the server plays it again to prove the score", "This result server does not take replays",
+      "Thanks for playing: this tab can simply be closed"};
   struct TScreen {
     const char* Name;
-    std::function<void()> Show;
+    TMenuState State;
+    bool Resume = false;
+    bool OwnKeys = false;
   };
   const TScreen screens[] = {
-      {"main menu", [&] { m.Menu->SetMenuState(msMain); }},
-      {"paused main menu", [&] { m.Menu->SetMenuState(msMain); m.Menu->CanResume = true; }},
-      {"help menu", [&] { m.Menu->CanResume = false; m.Menu->SetMenuState(msHelp); }},
-      {"level summary", [&] { m.Menu->SetMenuState(msLevelDone); m.Menu->CanResume = true; }},
-      {"game over", [&] { m.Menu->CanResume = false; m.Menu->SetMenuState(msGameOver); }},
+      {"main menu", msMain},
+      {"paused main menu", msMain, true},
+      {"help menu", msHelp},
+      {"Controls page", msHelp1},
+      {"Controls page with the player's own keys", msHelp1, false, true},
+      {"Items page", msHelp2},
+      {"Monsters page", msHelp3},
+      {"level summary", msLevelDone, true},
+      {"game over", msGameOver},
+      {"victory", msVictory},
+      {"intro", msIntro},
   };
+  std::set<std::string> seen;  // the texts that were checked, over all screens
   for (const TScreen& screen : screens) {
-    screen.Show();
-    for (int i = 0; i < 120; ++i) Frame();  // the summaries' rows have all come in
-    for (const char* note : notes) {
-      SCOPED_TRACE(std::string(screen.Name) + ": " + note);
+    TMainWindowServices s;
+    s.Sound = &Sound;
+    s.Paths = {Data.Path(), Home.Path()};
+    if (screen.OwnKeys) s.Bindings.Keys[acFire] = {"F"};
+    Main = std::make_unique<TfmZVMain>(s);
+    TfmZVMain& m = *Main;
+    if (screen.State != msIntro) {
+      m.ilM.LoadFromFile(Data / "m00.gp");  // the background, as the intro leaves it
+      m.Menu->SetMenuState(screen.State);
+      m.Menu->CanResume = screen.Resume;
+      for (int i = 0; i < 120; ++i) Frame();  // the summaries' rows have all come in
+    }
+    // Each frame with the next note; the intro runs to the main menu, the other screens
+    // stand still.
+    const size_t frames = screen.State == msIntro ? 4000 : notes.size();
+    int held = 0;
+    for (size_t f = 0; f < frames && m.Menu->MenuState == screen.State; ++f) {
+      const std::string& note = notes[f % notes.size()];
+      SCOPED_TRACE(std::string(screen.Name) + ", frame " + std::to_string(f) + ": " + note);
       m.ShowNote(note);
       TDrawRecorder log;
       m.dxd.Surface.SetDrawLog(&log);
@@ -390,20 +512,37 @@ TEST_F(MainWindowTest, NotesLeaveEveryMenuScreensTextInSight) {
       ASSERT_GT(n.Right - n.Left, 0);
       EXPECT_GE(n.Left, 0);
       EXPECT_LE(n.Right, TSurface::Width);
-      int texts = 0;
-      for (const TDrawOp& op : log.Ops) {
-        if (op.List != "ilM1") continue;
-        const TImageItem& it = m.ilM1.Item(op.Item);
-        if (it.CellWidth() >= TSurface::Width) continue;  // a whole page: the background
-        const TRect t{op.X, op.Y, op.X + it.CellWidth(), op.Y + it.CellHeight()};
-        ++texts;
-        EXPECT_TRUE(n.Right <= t.Left || t.Right <= n.Left || n.Bottom <= t.Top || t.Bottom <= n.Top)
-            << it.Name << " at " << t.Left << "," << t.Top << "-" << t.Right << "," << t.Bottom << " under the note at "
-            << n.Left << "," << n.Top << "-" << n.Right << "," << n.Bottom;
+      EXPECT_GE(n.Top, 0);
+      EXPECT_LE(n.Bottom, TSurface::Height);
+      const bool sliding = std::any_of(log.Ops.begin(), log.Ops.end(), [&](const TDrawOp& op) {
+        return op.Op == "draw" && op.List.starts_with("ilM") && (op.X != 0 || op.Y != 0) &&
+               (op.List == "ilM" ? m.ilM : m.ilM1).Item(op.Item).Width >= TSurface::Width;
+      });
+      if (sliding || log.Ops.empty()) continue;  // the intro's step between its story and the menu draws nothing
+      ++held;
+      std::vector<TTextOnScreen::TText> texts = table.Of(log, {&m.ilM, &m.ilM1});
+      if (screen.OwnKeys) texts.push_back({TKeysInForce::Plate, "the player's keys"});
+      EXPECT_GE(texts.size(), screen.State == msIntro ? 1u : 2u);  // the first title fades in alone
+      for (const TTextOnScreen::TText& t : texts) {
+        seen.insert(t.What);
+        EXPECT_TRUE(Apart(n, t.Rect)) << '"' << t.What << "\" at " << t.Rect.Left << "," << t.Rect.Top << "-"
+                                      << t.Rect.Right << "," << t.Rect.Bottom << " under the note at " << n.Left << ","
+                                      << n.Top << "-" << n.Right << "," << n.Bottom;
       }
-      EXPECT_GT(texts, 1);
     }
+    EXPECT_GE(held, static_cast<int>(notes.size())) << screen.Name;
+    EXPECT_TRUE(m.Errors().empty()) << screen.Name;
   }
+  // The pictures' own text was looked at: the help pages' footers, every caption of the
+  // intro and its titles, the victory's key hint.
+  for (const char* text : {"Enter or Esc - back to the help menu", "Enter - go on", "ALL KEYS RETURNED", "ZELVORN",
+                           "the maze of keys", "They glowed every night at dusk.",
+                           "and carried every key into the maze below.",
+                           "eating the glowing dots that power his blaster and bombs.",
+                           "Every keyhole is dark. Bring back the keys!", "bomb and shot",
+                           "A bomb costs 2 bullets; a volley costs its gun power.",
+                           "A touch without a shield costs a life, even one that breaks it."})
+    EXPECT_TRUE(seen.contains(text)) << text;
 }
 
 // On the desktop the explanation of where to set a result server is too long for a

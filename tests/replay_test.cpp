@@ -18,6 +18,7 @@
 #include "game/level_writer.h"
 #include "game/monsters.h"
 #include "menu/menu.h"
+#include "damaged_replays.h"
 #include "game_fixture.h"
 #include "platform/errors.h"
 #include "sim/players.h"
@@ -63,18 +64,8 @@ TEST(ReplayFormat, WhatIsWrittenReadsBackTheSame) {
 
 TEST(ReplayFormat, DamagedFilesAreRefusedWithTheLine) {
   const std::string good = WriteReplay(SmallReplay());
-  const auto replace = [&good](const std::string& from, const std::string& to) {
-    std::string s = good;
-    const size_t at = s.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? s : s.replace(at, from.size(), to);
-  };
-  struct TCase {
-    const char* Name;
-    std::string Text;
-    const char* Fault;
-  };
-  const TCase cases[] = {
+  const auto replace = [&good](const std::string& from, const std::string& to) { return ReplacedOnce(good, from, to); };
+  const TDamagedReplay cases[] = {
       {"empty", "", "line 1: the file ends"},
       {"not a replay", "hello 1\n", "not a replay"},
       {"newer version", replace("zelvorn-replay 1", "zelvorn-replay 3"), "version 3 is not known"},
@@ -94,15 +85,7 @@ TEST(ReplayFormat, DamagedFilesAreRefusedWithTheLine) {
       {"cut short", good.substr(0, good.find("checks")), "the file ends where 'checks'"},
       {"text after the end", good + "31 x\n", "text after 'end'"},
   };
-  for (const TCase& c : cases) {
-    try {
-      ParseReplay(c.Text, "bad.replay");
-      ADD_FAILURE() << c.Name << ": accepted";
-    } catch (const TDataError& e) {
-      EXPECT_EQ(e.FileName, "bad.replay") << c.Name;
-      EXPECT_NE(std::string(e.what()).find(c.Fault), std::string::npos) << c.Name << ": " << e.what();
-    }
-  }
+  ExpectRefused(cases);
 }
 
 // A run of the shipped level 2 (monsters, dots, breakable walls; a new game passes level 1), in a DATA folder of

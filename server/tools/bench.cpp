@@ -28,6 +28,7 @@
 #include "server/app.h"
 #include "server/group_commit.h"
 #include "server/store.h"
+#include "server/tools/fill.h"
 #include "web/record.h"
 
 extern char** environ;
@@ -256,15 +257,7 @@ int main(int argc, char** argv) {
     Print("submission, new records", submit);
     perCommit(submit.Figure.Requests, commits0);
     // Fill up to `rows` results, in batches, then time the games page.
-    const int64_t have = server.Store().CountResults();
-    std::vector<TStoredResult> batch;
-    for (int64_t i = have; i < rows; ++i) {
-      batch.push_back({i, "fill" + std::to_string(i % (rows / 2 + 1)), static_cast<int32_t>((i * 7919) % 52000), 1700000000 + i});
-      if (batch.size() == 50000 || i + 1 == rows) {
-        server.Store().AddMany(batch, "fill-");
-        batch.clear();
-      }
-    }
+    FillResults(server.Store(), rows);
     std::printf("stored results: %lld\n", static_cast<long long>(server.Store().CountResults()));
     const TMeasure page = Load(port, 1, seconds, [](int) { return std::string(zv::kGamesPageRoute) + "?" + zv::kGamesPageQuery; });
     Print("games page, 1 client", page);

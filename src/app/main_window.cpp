@@ -198,7 +198,7 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
   if (Modal) Modal->Draw(dxd.Surface);
   if (SetPick >= 0) DrawSetChooser();
   Question.Draw(dxd.Surface);
-  Notes.DrawAndTick(dxd.Surface, AppMode == TAppMode::Menu ? NoteCentreOver(Menu->MenuState) : TNotes::CentreY);
+  Notes.DrawAndTick(dxd.Surface, AppMode == TAppMode::Menu ? NotePlaceOver(Menu->MenuState) : TNotePlace{});
   Problems.Draw(dxd.Surface);
   dxd.Surface.Flip();
   Director.Frame(MusicScene(AppMode, *Menu, Game->LevelNo), Game->SoundOn);
@@ -881,7 +881,7 @@ void TfmZVMain::ShowTop10() {
   top10->OnWatch = [this](int32_t row) {
     const TScoreEntry& e = ScoreTable->Entries[static_cast<size_t>(row)];
     const std::string path = GameTapes.Shelf().FindFor({Cp1252ToUtf8(e.NameText()), e.Score});
-    if (StartWatch(path, TReplayWatch::TKind::Watch)) WatchedRow = row;
+    if (StartWatch(path, TReplayWatch::TKind::Watch, PlayedPaths())) WatchedRow = row;
   };
   Modal = std::move(top10);
   Modal->FormShow();
@@ -945,12 +945,14 @@ std::vector<TRankedGame> TfmZVMain::RankedGames() const {
 
 bool TfmZVMain::WatchReplay(const std::string& path) {
   WatchedRow = -1;
-  return StartWatch(path, TReplayWatch::TKind::Watch);
+  return StartWatch(path, TReplayWatch::TKind::Watch, PlayedPaths());
 }
+
+TGamePaths TfmZVMain::PlayedPaths() const { return {Paths.DataDir, Game->HomeDir, Game->LevelDir}; }
 
 std::string TfmZVMain::ShippedDemoFile() const { return Game->DataDir + "demo.replay"; }
 
-bool TfmZVMain::StartWatch(const std::string& path, TReplayWatch::TKind kind) {
+bool TfmZVMain::StartWatch(const std::string& path, TReplayWatch::TKind kind, const TGamePaths& levels) {
   TReplay replay;
   try {
     replay = ReadReplayFile(path);
@@ -960,7 +962,7 @@ bool TfmZVMain::StartWatch(const std::string& path, TReplayWatch::TKind kind) {
   }
   const std::string who = Utf8ToCp1252(replay.PlayerName);
   // Silent when the player's sound is off; the game's pictures are made as for play.
-  auto watch = std::make_unique<TReplayWatch>(ComponentsOf(*this, Game->SoundOn ? dxs : nullptr), Paths,
+  auto watch = std::make_unique<TReplayWatch>(ComponentsOf(*this, Game->SoundOn ? dxs : nullptr), levels,
                                               std::move(replay), kind, who);
   if (!watch->Problem().empty()) {
     if (kind == TReplayWatch::TKind::Watch) ReportError(path + ": " + watch->Problem());
@@ -997,11 +999,11 @@ void TfmZVMain::CountIdle(int32_t lagCount) {
 
 void TfmZVMain::StartDemo() {
   IdleFrames = 0;
-  // The best kept run, else the one shipped with the game.
+  // The best kept run of the set played, else the one shipped with the game, on the campaign.
   const TScoreEntry& best = ScoreTable->Entries[0];
   const std::string kept = best.Score > 0 ? GameTapes.Shelf().FindFor({Cp1252ToUtf8(best.NameText()), best.Score}) : "";
-  if (!kept.empty() && StartWatch(kept, TReplayWatch::TKind::Demo)) return;
-  StartWatch(ShippedDemoFile(), TReplayWatch::TKind::Demo);
+  if (!kept.empty() && StartWatch(kept, TReplayWatch::TKind::Demo, PlayedPaths())) return;
+  StartWatch(ShippedDemoFile(), TReplayWatch::TKind::Demo, Paths);
 }
 
 void TfmZVMain::SaveScores() {

@@ -212,8 +212,11 @@ class TfmZVMain {
   void BeginTape(bool fromContinue);
   void EndTape(TGameEnding ending);
   std::vector<TRankedGame> RankedGames() const;
-  // Watching: started over the menu, ended back where the player was.
-  bool StartWatch(const std::string& path, TReplayWatch::TKind kind);
+  // Watching: started over the menu, ended back where the player was. The game is
+  // played on the levels of `levels` (a set's games on the set's, the campaign's on its own).
+  bool StartWatch(const std::string& path, TReplayWatch::TKind kind, const TGamePaths& levels);
+  // The folders of the level set played: its levels, and its table's and kept games' folder.
+  TGamePaths PlayedPaths() const;
   void EndWatch();
   // The title demo: counts the frames the main menu is left alone.
   void CountIdle(int32_t lagCount);

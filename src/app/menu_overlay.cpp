@@ -33,9 +33,7 @@ std::string TKeysInForce::Draw(TSurface& surface) {
       Lines.push_back(PanelLine(which, false, &error));
     }
   }
-  // Over the page's two columns, which list the default keys; the title and the footer
-  // of the page stay in sight.
-  constexpr int32_t kLeft = 28, kTop = 76, kRight = 612, kBottom = 430, kKeysX = 300;
+  constexpr int32_t kLeft = Plate.Left, kTop = Plate.Top, kRight = Plate.Right, kBottom = Plate.Bottom, kKeysX = 300;
   const TRect clip = DrawPlate(surface, kLeft, kTop, kRight, kBottom);
   DrawPanelText(surface, Lines[0], (kLeft + kRight) / 2 - Lines[0].Advance / 2, kTop + 8, true, clip);
   int32_t y = kTop + 36;
@@ -49,12 +47,16 @@ std::string TKeysInForce::Draw(TSurface& surface) {
   return error;
 }
 
-int32_t NoteCentreOver(uint8_t state) {
+TNotePlace NotePlaceOver(uint8_t state) {
   switch (state) {
     case msLevelDone:
-    case msGameOver: return 360;  // between the last row (ends at 316) and the hints (from 404)
-    case msHelp: return 414;      // under the last entry (ends at 384)
-    default: return TNotes::CentreY;
+    case msGameOver: return {360};  // between the last row (ends at 316) and the hints (from 404)
+    case msHelp: return {426};      // under the last entry (ends at 384), two lines too
+    case msIntro: return {380};     // over the story, above its captions (from 431)
+    case msHelp1:
+    case msHelp2:
+    case msHelp3: return {0, true};  // the pages are text to their footer (ends at 450)
+    default: return {};
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/notes.h"
 #include "platform/bindings.h"
 #include "platform/text.h"
 
@@ -19,6 +20,9 @@ class TSurface;
 class TKeysInForce {
  public:
   explicit TKeysInForce(TBindings keys) : Keys(std::move(keys)) {}
+  // Where the list is drawn: over the page's two columns, which list the default keys;
+  // the title and the footer of the page stay in sight.
+  static constexpr TRect Plate{28, 76, 612, 430};
   // Whether the page needs the list: the keys are not the defaults.
   bool Custom() const { return Keys != TBindings::Defaults(); }
   // Draws the list; returns a message the first time a line cannot be rendered (no
@@ -30,9 +34,9 @@ class TKeysInForce {
   std::vector<TTextMask> Lines;  // title, then what and which keys for each action
 };
 
-// The height a note is centred at over the menu screen `state`: clear of that screen's
-// text (the summaries' rows and key hints, the help menu's entries).
-int32_t NoteCentreOver(uint8_t state);
+// Where a note is drawn over the menu screen `state`: clear of that screen's text (the
+// summaries' rows and key hints, the help menu's entries, the help pages).
+TNotePlace NotePlaceOver(uint8_t state);
 
 // Fades main-menu entry `entry` as drawn on `surface` most of the way back into the
 // background: only the entry's own pixels change, the rest of its cell stays as drawn.

@@ -37,7 +37,7 @@ int32_t Wrap32(uint32_t v) { return static_cast<int32_t>(v); }
 
 TGame::TGame(const TGameComponents& c, const TGamePaths& paths)
     : dxd(c.dxd), ilS(c.ilS), ilB(c.ilB), ilP(c.ilP), ilM(c.ilM), ilM1(c.ilM1), ilD(c.ilD), dxi(c.dxi), dxs(c.dxs),
-      wl(c.wl), DataDir(paths.DataDir), HomeDir(paths.HomeDir) {
+      wl(c.wl), DataDir(paths.DataDir), HomeDir(paths.HomeDir), LevelDir(paths.LevelDir) {
   Level = std::make_unique<TLevel>(this);
   LevelReader = std::make_unique<TLevelReader>();
   Hero = TPlayer::Create<TPlayerM>(this, uint8_t{0});

@@ -53,10 +53,12 @@ TGameComponents ComponentsOf(TOwner& o, TSoundDevice* dxs) {
 }
 
 // Where the game's files live: DataDir holds levels and packs, HomeDir the continue
-// and score files. Both end in '/'.
+// and score files, LevelDir the levels of the level set played ("" for the campaign's
+// in DataDir). Each ends in '/'.
 struct TGamePaths {
   std::string DataDir;
   std::string HomeDir;
+  std::string LevelDir = {};
 };
 
 // The counts of a game in play: where the level stands and what the game has scored.

@@ -44,8 +44,8 @@ class TFakeStore : public TScoreStore {
   std::optional<TReplayInfo> ReplayInfo(int64_t) override { return std::nullopt; }
   std::optional<std::string> ReplayBody(int64_t) override { return std::nullopt; }
   std::vector<int64_t> ReplaysToCheck(int64_t, int64_t) override { return {}; }
-  bool ClaimReplay(int64_t, int64_t, int64_t) override { return false; }
-  void FinishReplay(int64_t, TReplayState, const std::string&, int64_t, int64_t) override {}
+  bool ClaimReplay(int64_t, int64_t, int64_t, int64_t) override { return false; }
+  bool FinishReplay(int64_t, int64_t, TReplayState, const std::string&, int64_t, int64_t) override { return false; }
   std::vector<TReplayInfo> LatestReplays(int64_t) override { return {}; }
   int64_t CountReplaysToCheck() override { return 0; }
   bool RemoveReplay(int64_t) override { return false; }

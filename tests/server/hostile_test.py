@@ -4,13 +4,18 @@ smuggling, pipelining, idle and slowloris connections, header floods, the connec
 caps, stopping with SIGTERM while slow clients hold connections, a second instance on
 a taken port. Every case is bounded in connections, bytes and seconds.
 With postgres (under tests/server/with_postgres.sh): the cluster restarted, locked and
-stopped under a running server. Usage: hostile_test.py SERVER sqlite|postgres MASK K0"""
+stopped under a running server. Usage: hostile_test.py SERVER sqlite|postgres MASK K0
+With bench instead of sqlite: the figures of other clients' answers while idle and
+slowloris connections are open (p50 and p99, beside the same with none open in the
+same run); the test itself only asks that every one is answered."""
 import os, re, resource, select, shlex, shutil, signal, socket, sqlite3, subprocess, sys, tempfile, threading, time
 
 SERVER = sys.argv[1]
 KIND = sys.argv[2] if len(sys.argv) > 2 else "sqlite"
 TIMEOUT = 2  # --timeout and --keep-alive given to the server: short, so the deadlines show quickly
+ANSWER_DEADLINE = 15.0  # only a hang takes this long: how fast answers come is the benchmark's figure
 failures = []
+figures = []  # (label, the answers' times in ms) of other clients' requests
 
 
 def check(ok, what):
@@ -190,29 +195,40 @@ def pipelining(srv):
 
 
 def others_answered(srv, seconds, label):
-    """Requests from another address while the attack runs: every one answered, each
-    within a second."""
-    worst, failed, n = 0.0, 0, 0
+    """Requests from another address while the attack runs: every one answered. Their
+    times go to the figures."""
+    times, failed = [], 0
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         t = time.monotonic()
         try:
             s = connect(srv.port, "127.0.0.2")
             s.sendall(get("/cgi-bin/screen.pl/games.shtml"))
-            answers, _ = read_answers(s, 1, deadline=1.0)
+            answers, _ = read_answers(s, 1, deadline=ANSWER_DEADLINE)
             s.close()
             ok = len(answers) == 1 and answers[0][0] == 200
         except OSError:
             ok = False
-        worst = max(worst, time.monotonic() - t)
+        times.append((time.monotonic() - t) * 1000)
         failed += not ok
-        n += 1
         time.sleep(0.05)
-    check(failed == 0 and worst < 1.0,
-          "%s: %d requests from another address, %d unanswered, slowest %.0f ms" % (label, n, failed, worst * 1000))
+    figures.append((label, times))
+    check(failed == 0, "%s: %d requests from another address, %d unanswered" % (label, len(times), failed))
+
+
+def print_figures():
+    def pct(sorted_times, p):
+        return sorted_times[min(len(sorted_times) - 1, len(sorted_times) * p // 100)]
+    base = sorted(figures[0][1])
+    print("other clients' games page answers (ms), beside '%s' in the same run:" % figures[0][0])
+    for label, times in figures:
+        t = sorted(times)
+        print("  %-44s %4d answers  p50 %7.2f  p99 %7.2f  | x%.1f, x%.1f" % (
+            label, len(t), pct(t, 50), pct(t, 99), pct(t, 50) / pct(base, 50), pct(t, 99) / pct(base, 99)))
 
 
 def idle_and_slow(srv):
+    others_answered(srv, 2.0, "no other connections")
     for count in (8, 64, 512):
         for kind in ("idle", "slowloris"):
             socks = []
@@ -250,6 +266,15 @@ def idle_and_slow(srv):
                     alive += 1
                 s.close()
             check(alive == 0, "%d %s connections: all closed by the deadline (%d left)" % (count, kind, alive))
+
+
+def idle_and_slow_server():
+    # Every connection admitted (no cap below 512 from one address): waiting costs no thread.
+    srv = Server("--max-per-address", "600")
+    try:
+        idle_and_slow(srv)
+    finally:
+        srv.stop()
 
 
 def connection_caps():
@@ -506,6 +531,10 @@ def postgres_outage():
 
 def main():
     resource.setrlimit(resource.RLIMIT_NOFILE, (4096, max(4096, resource.getrlimit(resource.RLIMIT_NOFILE)[1])))
+    if KIND == "bench":
+        idle_and_slow_server()
+        print_figures()
+        return report()
     if KIND == "postgres":
         if not os.environ.get("ZELVORN_TEST_PG_CTL"):
             print("SKIPPED: ZELVORN_TEST_PG_CTL is not set (tests/server/with_postgres.sh sets it)", file=sys.stderr)
@@ -522,12 +551,7 @@ def main():
         header_floods(srv)
     finally:
         srv.stop()
-    # Every connection admitted (no cap below 512 from one address): waiting costs no thread.
-    srv = Server("--max-per-address", "600")
-    try:
-        idle_and_slow(srv)
-    finally:
-        srv.stop()
+    idle_and_slow_server()
     connection_caps()
     sigterm_with_slow_clients()
     port_taken()

@@ -22,11 +22,75 @@ def check(ok, what):
 
 
 def free_port():
+    """A port free now: another program may take it before nginx binds it, which
+    start_nginx sees and answers with other ports."""
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
     s.close()
     return port
+
+
+def start_nginx(tmp, site, run_as, attempts=5):
+    """nginx on two free ports, serving `site` (with TLS_PORT and PLAIN_PORT in it):
+    when a port was taken between choosing it and nginx binding it, again on others.
+    Returns (nginx, tls_port, plain_port); nginx is None when it did not start."""
+    log = os.path.join(tmp, "error.log")
+    for _ in range(attempts):
+        tls_port, plain_port = free_port(), free_port()
+        with open(os.path.join(tmp, "site.conf"), "w") as f:
+            f.write(site.replace("TLS_PORT", str(tls_port)).replace("PLAIN_PORT", str(plain_port)))
+        open(log, "w").close()
+        if run_as:
+            os.chown(log, 65534, 65534)
+            os.chown(os.path.join(tmp, "site.conf"), 65534, 65534)
+        nginx = subprocess.Popen(run_as + [NGINX, "-e", log, "-p", tmp, "-c", os.path.join(tmp, "nginx.conf"), "-g",
+                                           "daemon off;"],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        taken = False
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            # nginx logs a taken port at its first try to bind, then tries again for a while.
+            taken = "Address already in use" in open(log).read()
+            if taken or nginx.poll() is not None:
+                break
+            try:
+                socket.create_connection(("127.0.0.1", plain_port), timeout=0.5).close()
+                socket.create_connection(("127.0.0.1", tls_port), timeout=0.5).close()
+            except OSError:
+                time.sleep(0.05)
+                continue
+            if "Address already in use" not in open(log).read():
+                return nginx, tls_port, plain_port
+            taken = True
+            break
+        stop_nginx(nginx, tmp)
+        if not taken:
+            print("nginx did not start: " + open(log).read() + nginx.stderr.read(), file=sys.stderr)
+            return None, 0, 0
+        print("a port was taken before nginx bound it: again on others", flush=True)
+    print("nginx found no free ports in %d tries" % attempts, file=sys.stderr)
+    return None, 0, 0
+
+
+def stop_nginx(nginx, tmp):
+    if nginx.poll() is not None:
+        return
+    # Told by its own pid: under runuser the child started here is runuser, which ends
+    # on the signal and leaves nginx running.
+    try:
+        master = int(open(os.path.join(tmp, "nginx.pid")).read())
+    except (OSError, ValueError):
+        master = nginx.pid
+    try:
+        os.kill(master, signal.SIGQUIT)
+        nginx.wait(timeout=10)
+    except ProcessLookupError:
+        nginx.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        os.kill(master, signal.SIGKILL)
+        nginx.kill()
+        nginx.wait()
 
 
 def exchange(port, raw, want, deadline=5.0):
@@ -112,17 +176,14 @@ def main():
 
         # The sample as shipped, with only the addresses, the certificate and the
         # snippet's place changed for a test on 127.0.0.1 without TLS.
-        tls_port, plain_port = free_port(), free_port()
         site = open(os.path.join(DIST, "zelvorn-server.nginx.conf")).read()
         site = site.replace("server 127.0.0.1:8080;", "server 127.0.0.1:%d;" % upstream)
-        site = site.replace("listen 443 ssl http2;", "listen 127.0.0.1:%d;" % tls_port)
-        site = site.replace("listen 80;", "listen 127.0.0.1:%d;" % plain_port)
+        site = site.replace("listen 443 ssl http2;", "listen 127.0.0.1:TLS_PORT;")
+        site = site.replace("listen 80;", "listen 127.0.0.1:PLAIN_PORT;")
         site = re.sub(r"\n\s*ssl_certificate\S*\s+[^;]+;", "", site)
         site = site.replace("/etc/nginx/snippets/zelvorn-server-proxy.conf", os.path.join(tmp, "proxy.conf"))
         check(site.count("proxy.conf") == 2 and "ssl" not in site.replace("ssl_", ""), "the sample site was adapted")
         shutil.copy(os.path.join(DIST, "zelvorn-server-proxy.nginx.conf"), os.path.join(tmp, "proxy.conf"))
-        with open(os.path.join(tmp, "site.conf"), "w") as f:
-            f.write(site)
         with open(os.path.join(tmp, "nginx.conf"), "w") as f:
             f.write("worker_processes 1;\npid %(t)s/nginx.pid;\nerror_log %(t)s/error.log warn;\n"
                     "events { worker_connections 256; }\nhttp {\n  access_log off;\n"
@@ -136,20 +197,9 @@ def main():
                     os.chown(os.path.join(root, n), 65534, 65534)
             os.chown(tmp, 65534, 65534)
             run_as = ["runuser", "-u", "nobody", "--"]
-        nginx = subprocess.Popen(run_as + [NGINX, "-e", os.path.join(tmp, "error.log"), "-p", tmp, "-c",
-                                           os.path.join(tmp, "nginx.conf"), "-g", "daemon off;"],
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        end = time.monotonic() + 10
-        while time.monotonic() < end:
-            try:
-                socket.create_connection(("127.0.0.1", plain_port), timeout=0.5).close()
-                socket.create_connection(("127.0.0.1", tls_port), timeout=0.5).close()
-                break
-            except OSError:
-                if nginx.poll() is not None:
-                    print("nginx did not start: " + nginx.stderr.read(), file=sys.stderr)
-                    return 1
-                time.sleep(0.05)
+        nginx, tls_port, plain_port = start_nginx(tmp, site, run_as)
+        if nginx is None:
+            return 1
 
         for port in (tls_port, plain_port):
             # A GET carrying a request in its body, then other clients: ten times, none
@@ -190,19 +240,8 @@ def main():
               "a forged X-Forwarded-For does not escape the rate limit (%s)" % statuses)
         check(server.poll() is None and nginx.poll() is None, "the server and nginx are still running")
     finally:
-        if nginx and nginx.poll() is None:
-            # Told by its own pid: under runuser the child started here is runuser, which
-            # ends on the signal and leaves nginx running.
-            try:
-                master = int(open(os.path.join(tmp, "nginx.pid")).read())
-            except (OSError, ValueError):
-                master = nginx.pid
-            os.kill(master, signal.SIGQUIT)
-            try:
-                nginx.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.kill(master, signal.SIGKILL)
-                nginx.kill()
+        if nginx:
+            stop_nginx(nginx, tmp)
         server.terminate()
         server.wait(timeout=30)
         shutil.rmtree(tmp, ignore_errors=True)

@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,10 @@
 #include "replay/player.h"
 #include "recorded_game.h"
 #include "server_fixture.h"
+#include "platform/files.h"
 #include "server/app.h"
+#include "server/levels.h"
+#include "server/replay_checker.h"
 #include "server/store.h"
 #include "web/record.h"
 
@@ -372,8 +376,148 @@ TEST_P(ProvingTest, F2InTheTopTenWindowAfterARealGameProvesTheResult) {
   EXPECT_EQ(j["scores"][0]["proven"], true);
 }
 
+// Two servers on one database: a checker whose claim ran out is still playing a
+// replay when another takes it over. Only the checker that holds the claim stores its
+// verdict; the late one's is dropped, whichever verdict it is.
+TEST_P(ProvingTest, OnlyTheCheckerHoldingTheClaimStoresItsVerdict) {
+  const std::unique_ptr<TScoreStore> store = OpenStore(Options.Database, 4);
+  const int64_t result = store->Add(ResultRecord("Jo", 5), "Jo", 5, 1700000000).Id;
+  const int64_t id = store->AddReplay(result, "replay bytes", "digest", 1700000000).Id;
+  std::mutex m;
+  std::condition_variable cv;
+  bool firstPlaying = false, secondDone = false;
+  TCheckerOptions o;
+  o.Sweep = std::chrono::hours(1);
+  o.StaleSeconds = -3600;  // every claim counts as run out: the second takes the first's over
+  TReplayChecker first(
+      *store,
+      [&](const std::string&, const TReplayInfo&, const std::atomic<bool>&) {
+        std::unique_lock<std::mutex> lock(m);
+        firstPlaying = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return secondDone; });
+        return TReplayVerdict{TReplayState::Proven, "", 100};
+      },
+      o);
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return firstPlaying; }));
+  }
+  {
+    TReplayChecker second(
+        *store,
+        [](const std::string&, const TReplayInfo&, const std::atomic<bool>&) {
+          return TReplayVerdict{TReplayState::Unproven, "the second checker's verdict", 7};
+        },
+        o);
+    ASSERT_TRUE(second.WaitIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(second.Checked(), 1);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    secondDone = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(first.WaitIdle(std::chrono::seconds(20)));
+  EXPECT_EQ(first.Checked(), 0);
+  const std::optional<TReplayInfo> info = store->ReplayInfo(id);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->State, TReplayState::Unproven);
+  EXPECT_EQ(info->Reason, "the second checker's verdict");
+  EXPECT_EQ(info->Frames, 7);
+  // A claim number that is not the replay's finishes nothing.
+  EXPECT_FALSE(store->FinishReplay(id, 12345, TReplayState::Proven, "", 1, 1700000001));
+  EXPECT_EQ(store->ReplayInfo(id)->State, TReplayState::Unproven);
+}
+
+// A check that throws, whatever it throws, leaves its replay unproven with a reason
+// (never proven, never waiting for ever) and its thread checking the next one.
+TEST_P(ProvingTest, ACheckThatThrowsLeavesItsReplayUnprovenAndTheCheckerAtWork) {
+  const std::unique_ptr<TScoreStore> store = OpenStore(Options.Database, 4);
+  struct TCase {
+    std::string Body, Reason;
+    TReplayState State;
+  };
+  const std::vector<TCase> cases = {
+      {"throws a standard error", "the checker failed: broken", TReplayState::Unproven},
+      {"throws something else", "the checker failed with an unknown error", TReplayState::Unproven},
+      {"plays well", "", TReplayState::Proven},
+  };
+  std::vector<int64_t> ids;
+  for (const TCase& c : cases) {
+    const int64_t result = store->Add(ResultRecord("Kit" + std::to_string(ids.size()), 5), "Kit", 5, 1700000000).Id;
+    ids.push_back(store->AddReplay(result, c.Body, c.Body, 1700000000).Id);
+  }
+  TCheckerOptions o;
+  o.Threads = 1;  // the same thread meets every case
+  TReplayChecker checker(
+      *store,
+      [](const std::string& body, const TReplayInfo&, const std::atomic<bool>&) {
+        if (body == "throws a standard error") throw std::runtime_error("broken");
+        if (body == "throws something else") throw 7;
+        return TReplayVerdict{TReplayState::Proven, "", 1};
+      },
+      o);
+  ASSERT_TRUE(checker.WaitIdle(std::chrono::seconds(20)));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::optional<TReplayInfo> info = store->ReplayInfo(ids[i]);
+    ASSERT_TRUE(info) << cases[i].Body;
+    EXPECT_EQ(info->State, cases[i].State) << cases[i].Body;
+    EXPECT_EQ(info->Reason, cases[i].Reason) << cases[i].Body;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ProvingTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param == "sqlite" ? std::string("Sqlite") : std::string("Postgres"); });
+
+// The built-in levels are written whole into a folder of their own, and a write that
+// fails part way leaves no folder behind.
+TEST(LevelFolder, IsWrittenWholeAndRemovedOnEveryPath) {
+  const fs::path tmp = fs::temp_directory_path() / ("zelvorn-level-folder-test-" + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  // Fails the n-th write of a file's bytes (0: never).
+  struct TFailingOps : TFileOps {
+    int FailAt = 0, Writes = 0;
+    long Write(int fd, const uint8_t* data, size_t size) override {
+      if (++Writes == FailAt) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return TFileOps::Write(fd, data, size);
+    }
+  };
+  ASSERT_GE(BuiltInLevels().size(), 2u);
+  for (const int failAt : {1, 2, static_cast<int>(BuiltInLevels().size())}) {
+    TFailingOps ops;
+    ops.FailAt = failAt;
+    EXPECT_THROW(TLevelFolder folder("", &ops), std::runtime_error) << failAt;
+    EXPECT_TRUE(fs::is_empty(tmp)) << "a folder was left behind after write " << failAt;
+  }
+  std::string levels, home;
+  {
+    TLevelFolder folder("");
+    levels = folder.Path();
+    home = folder.Home();
+    for (const TBuiltInFile& f : BuiltInLevels()) {
+      std::ifstream in(levels + f.Name, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(bytes, f.Bytes) << f.Name;
+    }
+    EXPECT_TRUE(fs::is_empty(home));
+  }
+  EXPECT_FALSE(fs::exists(levels));
+  EXPECT_FALSE(fs::exists(home));
+  // A folder given that holds no level 1: refused, nothing made.
+  EXPECT_THROW(TLevelFolder folder(tmp.string()), std::runtime_error);
+  EXPECT_TRUE(fs::is_empty(tmp));
+  if (before) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  fs::remove_all(tmp);
+}
 
 }  // namespace
 }  // namespace zv::server

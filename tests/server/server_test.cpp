@@ -480,6 +480,12 @@ TEST_P(ServerTest, TheGameIsServedWellAndItsFilesAreNeverRateLimited) {
   auto again = c.Get("/play/zelvorn.wasm", {{"Accept-Encoding", "gzip, deflate"}, {"If-None-Match", packed->get_header_value("ETag")}});
   EXPECT_EQ(again->status, 304);
   EXPECT_TRUE(again->body.empty());
+  // A 304 names no length: one would have to be the full answer's, not 0.
+  EXPECT_FALSE(again->has_header("Content-Length"));
+  auto head = c.Head("/play/zelvorn.wasm", {{"Accept-Encoding", "gzip, deflate"}, {"If-None-Match", packed->get_header_value("ETag")}});
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 304);
+  EXPECT_FALSE(head->has_header("Content-Length"));
   auto plain = c.Get("/play/zelvorn.wasm", {{"Accept-Encoding", "identity"}});
   EXPECT_EQ(plain->body.size(), 3000u);
   // Submissions still count: three go through, the fourth waits.

@@ -70,6 +70,12 @@ void PaintMaze(cairo_t* cr, const TItems& theme, const TItems& ilS, int cols, in
     }
 }
 
+void FillBlack(cairo_t* cr, int w, int h) {
+  cairo_rectangle(cr, 0, 0, w, h);
+  SetColour(cr, 0x000000);
+  cairo_fill(cr);
+}
+
 void Dim(cairo_t* cr, int w, int h, double alpha) {
   cairo_rectangle(cr, 0, 0, w, h);
   SetColour(cr, 0x06040C, alpha);
@@ -286,32 +292,27 @@ void Actor(cairo_t* cr, double x, double y, double scale, const std::function<vo
   cairo_restore(cr);
 }
 
+// The outline of a small key at (x, y), turned by `angle`, as the current path.
+void SmallKeyPath(cairo_t* cr, double x, double y, double s, double angle) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, angle);
+  cairo_scale(cr, s, s);
+  cairo_new_path(cr);
+  cairo_arc(cr, -6, 0, 5, 0, 2 * M_PI);
+  cairo_new_sub_path(cr);
+  cairo_arc_negative(cr, -6, 0, 2.2, 2 * M_PI, 0);
+  cairo_rectangle(cr, -1.5, -1.7, 12, 3.4);
+  cairo_rectangle(cr, 6.5, 1, 2.2, 3.5);
+  cairo_rectangle(cr, 9.5, 1, 2, 2.5);
+  cairo_restore(cr);
+}
+
+// The glow is filled together with the key's outline, so the key carries it too.
 void SmallKey(cairo_t* cr, double x, double y, double s, double angle) {
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  cairo_rotate(cr, angle);
-  cairo_scale(cr, s, s);
-  cairo_new_path(cr);
-  cairo_arc(cr, -6, 0, 5, 0, 2 * M_PI);
-  cairo_new_sub_path(cr);
-  cairo_arc_negative(cr, -6, 0, 2.2, 2 * M_PI, 0);
-  cairo_rectangle(cr, -1.5, -1.7, 12, 3.4);
-  cairo_rectangle(cr, 6.5, 1, 2.2, 3.5);
-  cairo_rectangle(cr, 9.5, 1, 2, 2.5);
-  cairo_restore(cr);
+  SmallKeyPath(cr, x, y, s, angle);
   Glow(cr, x, y, 14 * s, 0xFFD040, 0.5);
-  cairo_new_path(cr);
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  cairo_rotate(cr, angle);
-  cairo_scale(cr, s, s);
-  cairo_arc(cr, -6, 0, 5, 0, 2 * M_PI);
-  cairo_new_sub_path(cr);
-  cairo_arc_negative(cr, -6, 0, 2.2, 2 * M_PI, 0);
-  cairo_rectangle(cr, -1.5, -1.7, 12, 3.4);
-  cairo_rectangle(cr, 6.5, 1, 2.2, 3.5);
-  cairo_rectangle(cr, 9.5, 1, 2, 2.5);
-  cairo_restore(cr);
+  SmallKeyPath(cr, x, y, s, angle);
   FillShaded(cr, 0xF8C830, x, y, 10 * s, 1.5);
 }
 
@@ -403,9 +404,7 @@ void Wordmark(cairo_t* cr, double x, double y) { Title(cr, x, y, "ZELVORN", 46, 
 // The menu's background: a dimmed maze of the second theme.
 void PaintMenuBackground(const TCanvas& clean, const TItems& ilS, const std::vector<TItems>& themes) {
   cairo_t* cr = clean.Cr();
-  cairo_rectangle(cr, 0, 0, 640, 480);
-  SetColour(cr, 0x000000);
-  cairo_fill(cr);
+  FillBlack(cr, 640, 480);
   PaintMaze(cr, themes[1], ilS, 21, 15, 32, 7, -16, 0);
   Dim(cr, 640, 480, 0.5);
 }
@@ -480,148 +479,170 @@ double KeyCap(cairo_t* cr, double x, double y, const std::string& k) {
   return w;
 }
 
-// m03-m05: the help pages.
+// ---- m03-m05: the help pages ----
+
+// A row of a key table: its key caps, then what they do.
+struct TKeyRow {
+  std::vector<std::string> Keys;
+  std::string What;
+};
+
+// The descriptions are the ones the game lists when the player has keys of his own.
+std::string ActionText(zv::TAction a) { return std::string(zv::ActionInfo(a).Label); }
+
+// The keys are the default bindings' (platform/bindings.cpp), as the README's table.
+std::vector<std::string> DefaultCaps(std::initializer_list<zv::TAction> moves, size_t which) {
+  std::vector<std::string> caps;
+  for (zv::TAction a : moves) caps.push_back(zv::DefaultKeyCap(a, which));
+  return caps;
+}
+
+std::vector<std::string> Cap(zv::TAction a) { return std::vector<std::string>{zv::DefaultKeyCap(a)}; }
+
+// An arrow key's cap is its arrow.
+std::vector<std::string> ArrowCaps(std::initializer_list<zv::TAction> moves) {
+  std::vector<std::string> caps = DefaultCaps(moves, 0);
+  for (std::string& c : caps)
+    c = c == "Left" ? "\xE2\x86\x90" : c == "Up" ? "\xE2\x86\x91" : c == "Right" ? "\xE2\x86\x92" : "\xE2\x86\x93";
+  return caps;
+}
+
+std::vector<TKeyRow> KeyboardRows() {
+  using enum zv::TAction;
+  return {
+      {ArrowCaps({acLeft, acUp, acRight, acDown}), "move"},
+      {DefaultCaps({acLeft, acUp, acRight, acDown}, 2), "the same on the numeric pad"},
+      {DefaultCaps({acLeft, acDown, acUp, acRight}, 1), "move: \xE2\x86\x90 \xE2\x86\x93 \xE2\x86\x91 \xE2\x86\x92"},
+      {Cap(acFire), ActionText(acFire)},
+      {Cap(acBomb), ActionText(acBomb)},
+      {Cap(acHold), ActionText(acHold)},
+      {Cap(acMenu), "menu (" + Cap(acMenu)[0] + " again resumes)"},
+      {Cap(acHelp), "this help"},
+      {Cap(acSave), ActionText(acSave)},
+      {Cap(acContinue), ActionText(acContinue)},
+      {Cap(acSound), ActionText(acSound)},
+      {Cap(acDisplay), "full screen or window"},
+      {Cap(acScale), ActionText(acScale)},
+      {{Cap(acMusicDown)[0], Cap(acMusicUp)[0]}, "music quieter, louder"},
+      {{Cap(acSoundDown)[0], Cap(acSoundUp)[0]}, "sounds quieter, louder"},
+  };
+}
+
+std::vector<TKeyRow> PadRows() {
+  using enum zv::TAction;
+  auto button = [](zv::TAction a) { return std::vector<std::string>{zv::DefaultPadCap(a)}; };
+  return {{{"D-pad"}, "or stick: move"},
+          {button(acFire), "fire"},
+          {button(acBomb), "bomb"},
+          {button(acHold), "hold"},
+          {button(acEnter), "= " + Cap(acEnter)[0]},
+          {button(acMenu), "= " + Cap(acMenu)[0]},
+          {button(acSave), "= " + Cap(acSave)[0] + " (save)"},
+          {{button(acMusicDown)[0], button(acMusicUp)[0]}, "music - +"},
+          {{button(acSoundDown)[0], button(acSoundUp)[0]}, "sounds - +"}};
+}
+
+// A key table from (left, 122) down, `step` pixels a row: the caps, then the text
+// `gap` pixels after them and no further left than `textLeft`.
+void KeyTable(cairo_t* cr, const std::vector<TKeyRow>& rows, double left, double gap, double textLeft,
+              double step) {
+  double y = 122;
+  for (const TKeyRow& r : rows) {
+    double x = left;
+    for (const std::string& k : r.Keys) x += KeyCap(cr, x, y, k) + 4;
+    Body(cr, std::max(x + gap, textLeft), y, r.What, 15);
+    y += step;
+  }
+}
+
+void ControlsPage(cairo_t* cr, const TItems& ilP) {
+  Body(cr, 40, 96, "Keyboard", 19, kGoldTop, fnLibSansBold);
+  KeyTable(cr, KeyboardRows(), 40, 6, 150, 21);
+  Body(cr, 388, 96, "Gamepad", 19, kGoldTop, fnLibSansBold);
+  KeyTable(cr, PadRows(), 388, 4, 0, 19);
+  // Kept above y 420, so the player's own keys, listed over the page, hide all of it.
+  Body(cr, 388, 296, "Name: d-pad picks letters", 14);
+  // Zel in his four directions, and what he fires.
+  for (int d = 0; d < 4; ++d) PaintPattern(cr, ilP[1 + d], 0, 388 + d * 54, 300);
+  Body(cr, 388, 364, "Zel walks cell by cell; a held", 14);
+  Body(cr, 388, 382, "direction turns at the next corner.", 14);
+  PaintPattern(cr, ilP[5], 2, 388, 386);
+  PaintPattern(cr, ilP[7], 3, 440, 386);
+  Body(cr, 492, 412, "bomb and shot", 14);
+}
+
+void ItemsPage(cairo_t* cr, const TItems& ilS) {
+  struct TLine { int List, Item, Pattern; std::string Text; };
+  const std::vector<TLine> lines = {
+      {0, 3, 0, "Dot: 1 point and 1 bullet"},
+      {0, 4, 0, "Key: take them all to open the exit"},
+      {0, 5, 0, "Bigger blasts: bombs reach 1 cell further"},
+      {0, 6, 0, "Shield: 5 seconds untouchable"},
+      {0, 7, 0, "Gun power 2, 3 or 4 (next volley)"},
+      {0, 10, 0, "Range: shots fly further"},
+      {0, 11, 0, "Fire forward (next volley)"},
+      {0, 12, 0, "Fire forward and back (next volley)"},
+      {0, 13, 0, "Fire in all four ways (next volley)"},
+      {0, 14, 0, "Extra life"},
+  };
+  // Rows close enough that the scoring box fits under them, clear of the footer.
+  double y = 80;
+  for (const TLine& l : lines) {
+    PaintPattern(cr, ilS[l.Item], l.Pattern, 44, y);
+    if (l.Item == 7) {
+      PaintPattern(cr, ilS[8], 0, 70, y);
+      PaintPattern(cr, ilS[9], 0, 96, y);
+    }
+    Body(cr, 130, y + 18, l.Text, 15);
+    y += 29;
+  }
+  PaintPattern(cr, ilS[1], 0, 420, 84);
+  Body(cr, 476, 106, "entrance", 15);
+  PaintPattern(cr, ilS[2], 4, 420, 136);
+  Body(cr, 476, 152, "exit, closed", 15);
+  PaintPattern(cr, ilS[2], 1, 420, 188);
+  Body(cr, 476, 204, "exit, open", 15);
+  Panel(cr, 40, 372, 560, 54, 0.6);
+  Body(cr, 56, 393, "Points: 1 per dot, 20 per machine broken.", 15, kCream, fnLibSansBold);
+  Body(cr, 56, 415, "A bomb costs 2 bullets; a volley costs its gun power.", 15, kCream, fnLibSansBold);
+  Body(cr, 420, 268, "Bullets are the dots you hold.", 14);
+  Body(cr, 420, 288, "Spend them well: what is left", 14);
+  Body(cr, 420, 308, "counts for the level score.", 14);
+}
+
+void MonstersPage(cairo_t* cr, const TItems& ilP) {
+  struct TLine { int Item, Pattern; std::string Name, Text; };
+  const std::vector<TLine> lines = {
+      {19, 0, "Rust roller", "rolls the halls; anything breaks it"},
+      {21, 0, "Steel roller", "shots bounce off; bomb it"},
+      {23, 0, "Gold roller", "only a touch breaks it: shield first"},
+      {11, 0, "Green shooter", "fires ahead; anything breaks it"},
+      {26, 0, "Violet shooter", "armoured: bombs only"},
+      {35, 0, "Gold shooter", "only a touch breaks it: shield first"},
+      {16, 2, "Swarm", "bursts into shots when it is hit"},
+      {14, 0, "Mine", "leaves a bomb when destroyed"},
+      {38, 2, "Hidden bomb layer", "drops gold bombs, cannot be hurt"},
+      {40, 2, "Hidden turret", "fires four ways, cannot be hurt"},
+  };
+  double y = 74;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const TLine& l = lines[k];
+    const double x = k < 5 ? 36 : 330;
+    const double yy = y + (k % 5) * 62;
+    PaintPattern(cr, ilP[l.Item], l.Pattern, x, yy);
+    Body(cr, x + 56, yy + 20, l.Name, 16, kGoldTop, fnLibSansBold);
+    Body(cr, x + 56, yy + 40, l.Text, 14);
+  }
+  UseFont(cr, fnLibSans, 15);
+  SetColour(cr, kCream);
+  Text(cr, 320, 398, "Every machine broken scores 20 points.", 1);
+  Text(cr, 320, 418, "A touch without a shield costs a life, even one that breaks it.", 1);
+}
+
 void AddHelpPages(TScreenSet& out, const TCanvas& clean, const TItems& ilS, const TItems& ilP) {
-  out.Packs.push_back({"m03", {HelpPage(clean, "Controls", [&](cairo_t* cr) {
-    Body(cr, 40, 96, "Keyboard", 19, kGoldTop, fnLibSansBold);
-    struct TRow { std::vector<std::string> Keys; std::string What; };
-    // The descriptions are the ones the game lists when the player has keys of his own.
-    auto what = [](zv::TAction a) { return std::string(zv::ActionInfo(a).Label); };
-    // The keys are the default bindings' (platform/bindings.cpp), as the README's table.
-    auto keys = [](std::initializer_list<zv::TAction> moves, size_t which) {
-      std::vector<std::string> caps;
-      for (zv::TAction a : moves) caps.push_back(zv::DefaultKeyCap(a, which));
-      return caps;
-    };
-    auto cap = [](zv::TAction a) { return std::vector<std::string>{zv::DefaultKeyCap(a)}; };
-    // An arrow key's cap is its arrow.
-    auto arrows = [&keys](std::initializer_list<zv::TAction> moves) {
-      std::vector<std::string> caps = keys(moves, 0);
-      for (std::string& c : caps)
-        c = c == "Left" ? "\xE2\x86\x90" : c == "Up" ? "\xE2\x86\x91" : c == "Right" ? "\xE2\x86\x92" : "\xE2\x86\x93";
-      return caps;
-    };
-    using enum zv::TAction;
-    const std::vector<TRow> kb = {
-        {arrows({acLeft, acUp, acRight, acDown}), "move"},
-        {keys({acLeft, acUp, acRight, acDown}, 2), "the same on the numeric pad"},
-        {keys({acLeft, acDown, acUp, acRight}, 1), "move: \xE2\x86\x90 \xE2\x86\x93 \xE2\x86\x91 \xE2\x86\x92"},
-        {cap(acFire), what(acFire)},
-        {cap(acBomb), what(acBomb)},
-        {cap(acHold), what(acHold)},
-        {cap(acMenu), "menu (" + cap(acMenu)[0] + " again resumes)"},
-        {cap(acHelp), "this help"},
-        {cap(acSave), what(acSave)},
-        {cap(acContinue), what(acContinue)},
-        {cap(acSound), what(acSound)},
-        {cap(acDisplay), "full screen or window"},
-        {cap(acScale), what(acScale)},
-        {{cap(acMusicDown)[0], cap(acMusicUp)[0]}, "music quieter, louder"},
-        {{cap(acSoundDown)[0], cap(acSoundUp)[0]}, "sounds quieter, louder"},
-    };
-    double y = 122;
-    for (const TRow& r : kb) {
-      double x = 40;
-      for (const std::string& k : r.Keys) x += KeyCap(cr, x, y, k) + 4;
-      Body(cr, std::max(x + 6, 150.0), y, r.What, 15);
-      y += 21;
-    }
-    Body(cr, 388, 96, "Gamepad", 19, kGoldTop, fnLibSansBold);
-    auto button = [](zv::TAction a) { return std::vector<std::string>{zv::DefaultPadCap(a)}; };
-    const std::vector<TRow> pad = {{{"D-pad"}, "or stick: move"},
-                                   {button(acFire), "fire"},
-                                   {button(acBomb), "bomb"},
-                                   {button(acHold), "hold"},
-                                   {button(acEnter), "= " + cap(acEnter)[0]},
-                                   {button(acMenu), "= " + cap(acMenu)[0]},
-                                   {button(acSave), "= " + cap(acSave)[0] + " (save)"},
-                                   {{button(acMusicDown)[0], button(acMusicUp)[0]}, "music - +"},
-                                   {{button(acSoundDown)[0], button(acSoundUp)[0]}, "sounds - +"}};
-    y = 122;
-    for (const TRow& r : pad) {
-      double x = 388;
-      for (const std::string& k : r.Keys) x += KeyCap(cr, x, y, k) + 4;
-      Body(cr, x + 4, y, r.What, 15);
-      y += 19;
-    }
-    // Kept above y 420, so the player's own keys, listed over the page, hide all of it.
-    Body(cr, 388, 296, "Name: d-pad picks letters", 14);
-    // Zel in his four directions, and what he fires.
-    for (int d = 0; d < 4; ++d) PaintPattern(cr, ilP[1 + d], 0, 388 + d * 54, 300);
-    Body(cr, 388, 364, "Zel walks cell by cell; a held", 14);
-    Body(cr, 388, 382, "direction turns at the next corner.", 14);
-    PaintPattern(cr, ilP[5], 2, 388, 386);
-    PaintPattern(cr, ilP[7], 3, 440, 386);
-    Body(cr, 492, 412, "bomb and shot", 14);
-  })}});
-
-  out.Packs.push_back({"m04", {HelpPage(clean, "Items and scoring", [&](cairo_t* cr) {
-    struct TLine { int List, Item, Pattern; std::string Text; };
-    const std::vector<TLine> lines = {
-        {0, 3, 0, "Dot: 1 point and 1 bullet"},
-        {0, 4, 0, "Key: take them all to open the exit"},
-        {0, 5, 0, "Bigger blasts: bombs reach 1 cell further"},
-        {0, 6, 0, "Shield: 5 seconds untouchable"},
-        {0, 7, 0, "Gun power 2, 3 or 4 (next volley)"},
-        {0, 10, 0, "Range: shots fly further"},
-        {0, 11, 0, "Fire forward (next volley)"},
-        {0, 12, 0, "Fire forward and back (next volley)"},
-        {0, 13, 0, "Fire in all four ways (next volley)"},
-        {0, 14, 0, "Extra life"},
-    };
-    // Rows close enough that the scoring box fits under them, clear of the footer.
-    double y = 80;
-    for (const TLine& l : lines) {
-      PaintPattern(cr, ilS[l.Item], l.Pattern, 44, y);
-      if (l.Item == 7) {
-        PaintPattern(cr, ilS[8], 0, 70, y);
-        PaintPattern(cr, ilS[9], 0, 96, y);
-      }
-      Body(cr, 130, y + 18, l.Text, 15);
-      y += 29;
-    }
-    PaintPattern(cr, ilS[1], 0, 420, 84);
-    Body(cr, 476, 106, "entrance", 15);
-    PaintPattern(cr, ilS[2], 4, 420, 136);
-    Body(cr, 476, 152, "exit, closed", 15);
-    PaintPattern(cr, ilS[2], 1, 420, 188);
-    Body(cr, 476, 204, "exit, open", 15);
-    Panel(cr, 40, 372, 560, 54, 0.6);
-    Body(cr, 56, 393, "Points: 1 per dot, 20 per machine broken.", 15, kCream, fnLibSansBold);
-    Body(cr, 56, 415, "A bomb costs 2 bullets; a volley costs its gun power.", 15, kCream, fnLibSansBold);
-    Body(cr, 420, 268, "Bullets are the dots you hold.", 14);
-    Body(cr, 420, 288, "Spend them well: what is left", 14);
-    Body(cr, 420, 308, "counts for the level score.", 14);
-  })}});
-
-  out.Packs.push_back({"m05", {HelpPage(clean, "Monsters", [&](cairo_t* cr) {
-    struct TLine { int Item, Pattern; std::string Name, Text; };
-    const std::vector<TLine> lines = {
-        {19, 0, "Rust roller", "rolls the halls; anything breaks it"},
-        {21, 0, "Steel roller", "shots bounce off; bomb it"},
-        {23, 0, "Gold roller", "only a touch breaks it: shield first"},
-        {11, 0, "Green shooter", "fires ahead; anything breaks it"},
-        {26, 0, "Violet shooter", "armoured: bombs only"},
-        {35, 0, "Gold shooter", "only a touch breaks it: shield first"},
-        {16, 2, "Swarm", "bursts into shots when it is hit"},
-        {14, 0, "Mine", "leaves a bomb when destroyed"},
-        {38, 2, "Hidden bomb layer", "drops gold bombs, cannot be hurt"},
-        {40, 2, "Hidden turret", "fires four ways, cannot be hurt"},
-    };
-    double y = 74;
-    for (size_t k = 0; k < lines.size(); ++k) {
-      const TLine& l = lines[k];
-      const double x = k < 5 ? 36 : 330;
-      const double yy = y + (k % 5) * 62;
-      PaintPattern(cr, ilP[l.Item], l.Pattern, x, yy);
-      Body(cr, x + 56, yy + 20, l.Name, 16, kGoldTop, fnLibSansBold);
-      Body(cr, x + 56, yy + 40, l.Text, 14);
-    }
-    UseFont(cr, fnLibSans, 15);
-    SetColour(cr, kCream);
-    Text(cr, 320, 398, "Every machine broken scores 20 points.", 1);
-    Text(cr, 320, 418, "A touch without a shield costs a life, even one that breaks it.", 1);
-  })}});
+  out.Packs.push_back({"m03", {HelpPage(clean, "Controls", [&](cairo_t* cr) { ControlsPage(cr, ilP); })}});
+  out.Packs.push_back({"m04", {HelpPage(clean, "Items and scoring", [&](cairo_t* cr) { ItemsPage(cr, ilS); })}});
+  out.Packs.push_back({"m05", {HelpPage(clean, "Monsters", [&](cairo_t* cr) { MonstersPage(cr, ilP); })}});
 }
 
 // m06: the level summary and game over.
@@ -687,214 +708,237 @@ void AddVictory(TScreenSet& out) {
   }
 }
 
-// i00-i04: the two titles on black, then the story.
-void AddIntro(TScreenSet& out, const TItems& ilS, const std::vector<TItems>& themes) {
-  {
-    TCanvas t1(609, 69), t2(139, 49);
-    cairo_rectangle(t1.Cr(), 0, 0, 609, 69);
-    SetColour(t1.Cr(), 0x000000);
-    cairo_fill(t1.Cr());
-    Glow(t1.Cr(), 304, 36, 200, 0xFFA030, 0.18);
-    UseFont(t1.Cr(), fnSerifBold, 60);
-    Title(t1.Cr(), 304, 58, "ZELVORN", 60);
-    cairo_rectangle(t2.Cr(), 0, 0, 139, 49);
-    SetColour(t2.Cr(), 0x000000);
-    cairo_fill(t2.Cr());
-    UseFont(t2.Cr(), fnLibSerifBold, 19);
-    SetColour(t2.Cr(), 0xD8D0E8);
-    Text(t2.Cr(), 69.5, 31, "the maze of keys", 1);
-    out.Packs.push_back({"i00", {Whole(t1, "title"), Whole(t2, "subtitle")}});
+// ---- i00-i04: the two titles on black, then the story ----
+
+TItems IntroTitles() {
+  TCanvas t1(609, 69), t2(139, 49);
+  FillBlack(t1.Cr(), 609, 69);
+  Glow(t1.Cr(), 304, 36, 200, 0xFFA030, 0.18);
+  UseFont(t1.Cr(), fnSerifBold, 60);
+  Title(t1.Cr(), 304, 58, "ZELVORN", 60);
+  FillBlack(t2.Cr(), 139, 49);
+  UseFont(t2.Cr(), fnLibSerifBold, 19);
+  SetColour(t2.Cr(), 0xD8D0E8);
+  Text(t2.Cr(), 69.5, 31, "the maze of keys", 1);
+  return {Whole(t1, "title"), Whole(t2, "subtitle")};
+}
+
+// i01: the village under its gate at dusk.
+zv::TImageItem StoryVillage() {
+  TCanvas c(640, 480);
+  cairo_t* cr = c.Cr();
+  Sky(cr, 0x141C48, 0x5A3A7A, 0xF08A50, 330);
+  Stars(cr, 1, 70, 180);
+  CirclePath(cr, 520, 90, 26);
+  FillFlat(cr, 0xFFF0D0, 0);
+  Hills(cr, 330, 26, 0.01, 0, 0x3A2A4A);
+  KeyGate(cr, 320, 372, 1.0, true);
+  Village(cr, 380, true);
+  cairo_rectangle(cr, 0, 380, 640, 100);
+  SetColour(cr, 0x241A30);
+  cairo_fill(cr);
+  Caption(cr, "Above the village of Zelvorn hung the keys of its gate.", "They glowed every night at dusk.");
+  return Whole(c, "village");
+}
+
+// i02: the machines carrying the keys off to the cave.
+zv::TImageItem StoryMachines() {
+  TCanvas c(640, 480);
+  cairo_t* cr = c.Cr();
+  Sky(cr, 0x0E1230, 0x2A2A5A, 0x5A4A6A, 300);
+  Stars(cr, 2, 40, 150);
+  Hills(cr, 260, 40, 0.008, 2, 0x2A2438);
+  // Cliff with the cave mouth on the right.
+  cairo_move_to(cr, 380, 480);
+  cairo_line_to(cr, 400, 200);
+  cairo_curve_to(cr, 460, 120, 580, 110, 640, 140);
+  cairo_line_to(cr, 640, 480);
+  cairo_close_path(cr);
+  FillShaded(cr, 0x4A4058, 520, 220, 160, 3);
+  cairo_move_to(cr, 470, 400);
+  cairo_curve_to(cr, 470, 260, 600, 250, 610, 400);
+  cairo_close_path(cr);
+  FillFlat(cr, 0x06040A, 3);
+  cairo_rectangle(cr, 0, 390, 640, 90);
+  SetColour(cr, 0x2A2230);
+  cairo_fill(cr);
+  // The machines marching in, each carrying a key.
+  const double xs[5] = {40, 130, 220, 310, 400};
+  for (int k = 0; k < 5; ++k) {
+    const double x = xs[k], y = 300 + (k % 2) * 8;
+    if (k % 2 == 0) Actor(cr, x, y, 1.8, [k](cairo_t* c2) { DrawRollerVariant(c2, k / 2 % 3, true, k); });
+    else Actor(cr, x, y, 1.8, [k](cairo_t* c2) { DrawShooterVariant(c2, k == 1 ? 0 : 1, 2); });
+    SmallKey(cr, x + 44, y - 14, 1.5, -0.4 + 0.2 * k);
   }
-  // i01-i04: the story
-  {
-    TCanvas c(640, 480);
-    cairo_t* cr = c.Cr();
-    Sky(cr, 0x141C48, 0x5A3A7A, 0xF08A50, 330);
-    Stars(cr, 1, 70, 180);
-    CirclePath(cr, 520, 90, 26);
-    FillFlat(cr, 0xFFF0D0, 0);
-    Hills(cr, 330, 26, 0.01, 0, 0x3A2A4A);
-    KeyGate(cr, 320, 372, 1.0, true);
-    Village(cr, 380, true);
-    cairo_rectangle(cr, 0, 380, 640, 100);
-    SetColour(cr, 0x241A30);
-    cairo_fill(cr);
-    Caption(cr, "Above the village of Zelvorn hung the keys of its gate.", "They glowed every night at dusk.");
-    out.Packs.push_back({"i01", {Whole(c, "village")}});
-  }
-  {
-    TCanvas c(640, 480);
-    cairo_t* cr = c.Cr();
-    Sky(cr, 0x0E1230, 0x2A2A5A, 0x5A4A6A, 300);
-    Stars(cr, 2, 40, 150);
-    Hills(cr, 260, 40, 0.008, 2, 0x2A2438);
-    // Cliff with the cave mouth on the right.
-    cairo_move_to(cr, 380, 480);
-    cairo_line_to(cr, 400, 200);
-    cairo_curve_to(cr, 460, 120, 580, 110, 640, 140);
-    cairo_line_to(cr, 640, 480);
-    cairo_close_path(cr);
-    FillShaded(cr, 0x4A4058, 520, 220, 160, 3);
-    cairo_move_to(cr, 470, 400);
-    cairo_curve_to(cr, 470, 260, 600, 250, 610, 400);
-    cairo_close_path(cr);
-    FillFlat(cr, 0x06040A, 3);
-    cairo_rectangle(cr, 0, 390, 640, 90);
-    SetColour(cr, 0x2A2230);
-    cairo_fill(cr);
-    // The machines marching in, each carrying a key.
-    const double xs[5] = {40, 130, 220, 310, 400};
-    for (int k = 0; k < 5; ++k) {
-      const double x = xs[k], y = 300 + (k % 2) * 8;
-      if (k % 2 == 0) Actor(cr, x, y, 1.8, [k](cairo_t* c2) { DrawRollerVariant(c2, k / 2 % 3, true, k); });
-      else Actor(cr, x, y, 1.8, [k](cairo_t* c2) { DrawShooterVariant(c2, k == 1 ? 0 : 1, 2); });
-      SmallKey(cr, x + 44, y - 14, 1.5, -0.4 + 0.2 * k);
+  Caption(cr, "One night the machines came up from the deep", "and carried every key into the maze below.");
+  return Whole(c, "machines");
+}
+
+// i03: Zel at the maze's entrance, a corridor lit by his lamp, fading into the dark.
+zv::TImageItem StoryEntrance(const TItems& ilS, const std::vector<TItems>& themes) {
+  TCanvas c(640, 480);
+  cairo_t* cr = c.Cr();
+  FillBlack(cr, 640, 480);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 14; ++x) {
+      const bool wall = y < 3 || y > 6 || (x == 9 && y == 3) || (x == 5 && y == 6);
+      PaintPattern(cr, wall ? themes[0][1] : themes[0][0], wall ? (x + y) % 3 : 0, x * 48 - 16, y * 48 - 24);
     }
-    Caption(cr, "One night the machines came up from the deep", "and carried every key into the maze below.");
-    out.Packs.push_back({"i02", {Whole(c, "machines")}});
+  for (int k = 0; k < 9; ++k) PaintPattern(cr, ilS[3], 0, 200 + k * 48 + 12, 3 * 48 - 24 + 72 + 12);
+  PaintPattern(cr, ilS[1], 1, 80, 3 * 48 - 24 + 48);
+  Actor(cr, 90, 180, 2.2, [](cairo_t* c2) { DrawHero(c2, 2); });
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 640, 0);
+  AddStop(g, 0, 0x000000, 0.15);
+  AddStop(g, 0.4, 0x000000, 0.2);
+  AddStop(g, 1, 0x000000, 0.92);
+  cairo_rectangle(cr, 0, 0, 640, 480);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  cairo_pattern_t* v = cairo_pattern_create_radial(150, 240, 60, 150, 240, 420);
+  AddStop(v, 0, 0x000000, 0);
+  AddStop(v, 1, 0x000000, 0.75);
+  cairo_rectangle(cr, 0, 0, 640, 480);
+  cairo_set_source(cr, v);
+  cairo_fill(cr);
+  cairo_pattern_destroy(v);
+  Glow(cr, 150, 190, 120, 0xFFF0B0, 0.25);
+  Caption(cr, "Zel lit his helmet lamp and went in after them,", "eating the glowing dots that power his blaster and bombs.");
+  return Whole(c, "entrance");
+}
+
+// i04: the great exit door, every keyhole dark.
+zv::TImageItem StoryDoor(const std::vector<TItems>& themes) {
+  TCanvas c(640, 480);
+  cairo_t* cr = c.Cr();
+  FillBlack(cr, 640, 480);
+  StoneWall(cr, themes[4], 0, 480);
+  Dim(cr, 640, 480, 0.45);
+  Torch(cr, 130, 200);
+  Torch(cr, 510, 200);
+  ExitDoor(cr, 320, 210, 120, 0);
+  Caption(cr, "Somewhere deep below waits the great exit door.", "Every keyhole is dark. Bring back the keys!");
+  return Whole(c, "door");
+}
+
+void AddIntro(TScreenSet& out, const TItems& ilS, const std::vector<TItems>& themes) {
+  out.Packs.push_back({"i00", IntroTitles()});
+  out.Packs.push_back({"i01", {StoryVillage()}});
+  out.Packs.push_back({"i02", {StoryMachines()}});
+  out.Packs.push_back({"i03", {StoryEntrance(ilS, themes)}});
+  out.Packs.push_back({"i04", {StoryDoor(themes)}});
+}
+
+// ---- the status panel and its digits (JPEG, not transparent) ----
+
+constexpr uint32_t kSlot = 0x101418;  // exact in RGB565: the digits' background matches
+
+// Wooden planks with their grain and joints.
+void Planks(cairo_t* cr) {
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 32);
+  AddStop(g, 0, 0xA87444);
+  AddStop(g, 0.45, 0x8A5A30);
+  AddStop(g, 1, 0x5A3818);
+  cairo_rectangle(cr, 0, 0, 640, 32);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  TRand rnd(5);
+  for (int k = 0; k < 26; ++k) {
+    const double y = rnd.Range(2, 30);
+    cairo_move_to(cr, rnd.Range(0, 600), y);
+    cairo_rel_curve_to(cr, 20, rnd.Range(-1, 1), 40, rnd.Range(-1, 1), rnd.Range(40, 120), rnd.Range(-1, 1));
+    SetColour(cr, 0x4A2A10, 0.35);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
   }
-  {
-    TCanvas c(640, 480);
-    cairo_t* cr = c.Cr();
-    cairo_rectangle(cr, 0, 0, 640, 480);
-    SetColour(cr, 0x000000);
-    cairo_fill(cr);
-    // A corridor of the maze, lit by Zel's lamp, fading into the dark.
-    for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 14; ++x) {
-        const bool wall = y < 3 || y > 6 || (x == 9 && y == 3) || (x == 5 && y == 6);
-        PaintPattern(cr, wall ? themes[0][1] : themes[0][0], wall ? (x + y) % 3 : 0, x * 48 - 16, y * 48 - 24);
-      }
-    for (int k = 0; k < 9; ++k) PaintPattern(cr, ilS[3], 0, 200 + k * 48 + 12, 3 * 48 - 24 + 72 + 12);
-    PaintPattern(cr, ilS[1], 1, 80, 3 * 48 - 24 + 48);
-    Actor(cr, 90, 180, 2.2, [](cairo_t* c2) { DrawHero(c2, 2); });
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 640, 0);
-    AddStop(g, 0, 0x000000, 0.15);
-    AddStop(g, 0.4, 0x000000, 0.2);
-    AddStop(g, 1, 0x000000, 0.92);
-    cairo_rectangle(cr, 0, 0, 640, 480);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    cairo_pattern_t* v = cairo_pattern_create_radial(150, 240, 60, 150, 240, 420);
-    AddStop(v, 0, 0x000000, 0);
-    AddStop(v, 1, 0x000000, 0.75);
-    cairo_rectangle(cr, 0, 0, 640, 480);
-    cairo_set_source(cr, v);
-    cairo_fill(cr);
-    cairo_pattern_destroy(v);
-    Glow(cr, 150, 190, 120, 0xFFF0B0, 0.25);
-    Caption(cr, "Zel lit his helmet lamp and went in after them,", "eating the glowing dots that power his blaster and bombs.");
-    out.Packs.push_back({"i03", {Whole(c, "entrance")}});
+  for (double x : {200.0, 470.0}) {  // plank joints
+    cairo_move_to(cr, x, 0);
+    cairo_line_to(cr, x, 32);
+    SetColour(cr, 0x3A2010, 0.7);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
   }
-  {
-    TCanvas c(640, 480);
-    cairo_t* cr = c.Cr();
-    cairo_rectangle(cr, 0, 0, 640, 480);
-    SetColour(cr, 0x000000);
+  cairo_move_to(cr, 0, 31);
+  cairo_line_to(cr, 640, 31);
+  SetColour(cr, 0x2A1808);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+}
+
+// Digit windows, exactly where the read-outs are drawn.
+void DigitWindows(cairo_t* cr) {
+  const int slots[4][2] = {{87, 40}, {258, 40}, {378, 40}, {534, 100}};
+  for (const auto& s : slots) {
+    cairo_rectangle(cr, s[0] - 3, 0, s[1] + 6, 32);
+    SetColour(cr, 0x2A1808);
     cairo_fill(cr);
-    StoneWall(cr, themes[4], 0, 480);
-    Dim(cr, 640, 480, 0.45);
-    Torch(cr, 130, 200);
-    Torch(cr, 510, 200);
-    ExitDoor(cr, 320, 210, 120, 0);
-    Caption(cr, "Somewhere deep below waits the great exit door.", "Every keyhole is dark. Bring back the keys!");
-    out.Packs.push_back({"i04", {Whole(c, "door")}});
+    cairo_rectangle(cr, s[0] - 2, 0, 1, 32);
+    SetColour(cr, 0xC89A60);
+    cairo_fill(cr);
+    cairo_rectangle(cr, s[0], 0, s[1], 32);
+    SetColour(cr, kSlot);
+    cairo_fill(cr);
   }
 }
 
-// The status panel and its digits (JPEG, not transparent).
-void AddPanel(TScreenSet& out) {
-  constexpr uint32_t kSlot = 0x101418;  // exact in RGB565: the digits' background matches
-  {
-    TCanvas c(640, 32);
-    cairo_t* cr = c.Cr();
-    // Wooden planks.
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 32);
-    AddStop(g, 0, 0xA87444);
-    AddStop(g, 0.45, 0x8A5A30);
-    AddStop(g, 1, 0x5A3818);
-    cairo_rectangle(cr, 0, 0, 640, 32);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    TRand rnd(5);
-    for (int k = 0; k < 26; ++k) {
-      const double y = rnd.Range(2, 30);
-      cairo_move_to(cr, rnd.Range(0, 600), y);
-      cairo_rel_curve_to(cr, 20, rnd.Range(-1, 1), 40, rnd.Range(-1, 1), rnd.Range(40, 120), rnd.Range(-1, 1));
-      SetColour(cr, 0x4A2A10, 0.35);
-      cairo_set_line_width(cr, 1);
-      cairo_stroke(cr);
-    }
-    for (double x : {200.0, 470.0}) {  // plank joints
-      cairo_move_to(cr, x, 0);
-      cairo_line_to(cr, x, 32);
-      SetColour(cr, 0x3A2010, 0.7);
-      cairo_set_line_width(cr, 1.5);
-      cairo_stroke(cr);
-    }
-    cairo_move_to(cr, 0, 31);
-    cairo_line_to(cr, 640, 31);
-    SetColour(cr, 0x2A1808);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
-    // Digit windows, exactly where the read-outs are drawn.
-    const int slots[4][2] = {{87, 40}, {258, 40}, {378, 40}, {534, 100}};
-    for (const auto& s : slots) {
-      cairo_rectangle(cr, s[0] - 3, 0, s[1] + 6, 32);
-      SetColour(cr, 0x2A1808);
-      cairo_fill(cr);
-      cairo_rectangle(cr, s[0] - 2, 0, 1, 32);
-      SetColour(cr, 0xC89A60);
-      cairo_fill(cr);
-      cairo_rectangle(cr, s[0], 0, s[1], 32);
-      SetColour(cr, kSlot);
-      cairo_fill(cr);
-    }
-    // Labels, right-aligned against their windows.
-    auto label = [&](double right, const std::string& s) {
-      UseFont(cr, fnCondBold, 15);
-      cairo_new_path(cr);
-      TextPath(cr, right + 1, 22, s, 2);
-      SetColour(cr, 0x2A1406, 0.9);
-      cairo_fill(cr);
-      SetColour(cr, 0xFFE8B0);
-      Text(cr, right, 21, s, 2);
-    };
-    label(80, "LEVEL");
-    label(251, "KEYS LEFT");
-    label(371, "LIVES");
-    label(527, "BULLETS");
-    out.DeskRgb = ToRgb(c);
-  }
-  {
-    TCanvas c(220, 352);
-    cairo_t* cr = c.Cr();
-    cairo_rectangle(cr, 0, 0, 220, 352);
-    SetColour(cr, kSlot);
-    cairo_fill(cr);
-    const uint32_t rowCol[11] = {0x60A8FF, 0x60A8FF, 0xFFE040, 0xFFE040, 0xFF5040, 0xFF5040,
-                                 0x60E060, 0x60E060, 0x60E060, 0x60E060, 0x60E060};
-    for (int row = 0; row < 11; ++row)
-      for (int d = 0; d < 10; ++d) {
-        const double x = d * 20 + 10, y = row * 32 + 26;
-        cairo_save(cr);
-        cairo_rectangle(cr, d * 20, row * 32, 20, 32);
-        cairo_clip(cr);
-        Glow(cr, x, y - 10, 14, rowCol[row], 0.35);
-        UseFont(cr, fnCondBold, 26);
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, y - 20, 0, y);
-        AddStop(g, 0, Lighter(rowCol[row], 0.55));
-        AddStop(g, 1, rowCol[row]);
-        cairo_set_source(cr, g);
-        Text(cr, x, y, std::string(1, static_cast<char>('0' + d)), 1);
-        cairo_pattern_destroy(g);
-        cairo_restore(cr);
-      }
-    out.DigitsRgb = ToRgb(c);
-  }
+// A label right-aligned against its window.
+void PanelLabel(cairo_t* cr, double right, const std::string& s) {
+  UseFont(cr, fnCondBold, 15);
+  cairo_new_path(cr);
+  TextPath(cr, right + 1, 22, s, 2);
+  SetColour(cr, 0x2A1406, 0.9);
+  cairo_fill(cr);
+  SetColour(cr, 0xFFE8B0);
+  Text(cr, right, 21, s, 2);
 }
+
+std::vector<uint8_t> DeskPicture() {
+  TCanvas c(640, 32);
+  cairo_t* cr = c.Cr();
+  Planks(cr);
+  DigitWindows(cr);
+  PanelLabel(cr, 80, "LEVEL");
+  PanelLabel(cr, 251, "KEYS LEFT");
+  PanelLabel(cr, 371, "LIVES");
+  PanelLabel(cr, 527, "BULLETS");
+  return ToRgb(c);
+}
+
+// The read-outs' digits: a row of ten a colour, glowing on the slot's background.
+std::vector<uint8_t> DigitsPicture() {
+  TCanvas c(220, 352);
+  cairo_t* cr = c.Cr();
+  cairo_rectangle(cr, 0, 0, 220, 352);
+  SetColour(cr, kSlot);
+  cairo_fill(cr);
+  const uint32_t rowCol[11] = {0x60A8FF, 0x60A8FF, 0xFFE040, 0xFFE040, 0xFF5040, 0xFF5040,
+                               0x60E060, 0x60E060, 0x60E060, 0x60E060, 0x60E060};
+  for (int row = 0; row < 11; ++row)
+    for (int d = 0; d < 10; ++d) {
+      const double x = d * 20 + 10, y = row * 32 + 26;
+      cairo_save(cr);
+      cairo_rectangle(cr, d * 20, row * 32, 20, 32);
+      cairo_clip(cr);
+      Glow(cr, x, y - 10, 14, rowCol[row], 0.35);
+      UseFont(cr, fnCondBold, 26);
+      cairo_pattern_t* g = cairo_pattern_create_linear(0, y - 20, 0, y);
+      AddStop(g, 0, Lighter(rowCol[row], 0.55));
+      AddStop(g, 1, rowCol[row]);
+      cairo_set_source(cr, g);
+      Text(cr, x, y, std::string(1, static_cast<char>('0' + d)), 1);
+      cairo_pattern_destroy(g);
+      cairo_restore(cr);
+    }
+  return ToRgb(c);
+}
+
+void AddPanel(TScreenSet& out) {
+  out.DeskRgb = DeskPicture();
+  out.DigitsRgb = DigitsPicture();
+}
+
+// ---- the top-ten and name windows: parchment under navy labels ----
 
 void Parchment(cairo_t* cr, int w, int h) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
@@ -921,52 +965,55 @@ void Parchment(cairo_t* cr, int w, int h) {
   cairo_stroke(cr);
 }
 
-// The top-ten and name windows: parchment under navy labels.
-void AddWindows(TScreenSet& out) {
-  {
-    TCanvas c(300, 440);
-    cairo_t* cr = c.Cr();
-    Parchment(cr, 300, 440);
-    Title(cr, 150, 54, "TOP TEN", 34);
-    for (int k = 0; k < 10; ++k) {
-      const double y = 76 + 28 * k;
-      RoundRect(cr, 12, y - 1, 276, 26, 4);
-      SetColour(cr, k % 2 ? 0xE8D8B0 : 0xF4E8CA, 0.9);
-      cairo_fill(cr);
-      cairo_move_to(cr, 16, y + 24.5);
-      cairo_line_to(cr, 284, y + 24.5);
-      SetColour(cr, 0xC8B080, 0.8);
-      cairo_set_line_width(cr, 1);
-      cairo_stroke(cr);
-    }
-    UseFont(cr, fnLibSans, 14);
-    SetColour(cr, 0x4A3A5A);
-    Text(cr, 150, 384, "Enter or Esc - close", 1);
-    Text(cr, 150, 404, "F2 - send the best result", 1);
-    DrawHeroFace(cr, 40, 36, 14, true);
-    DrawHeroFace(cr, 260, 36, 14, true);
-    out.Top10Rgb = ToRgb(c);
-  }
-  {
-    TCanvas c(300, 200);
-    cairo_t* cr = c.Cr();
-    Parchment(cr, 300, 200);
-    Title(cr, 150, 42, "A NEW HIGH SCORE!", 26, 1, 260);
-    UseFont(cr, fnLibSans, 15);
-    SetColour(cr, 0x2A2A5A);
-    Text(cr, 16, 70, "Type your name:");
-    // The edit box sits exactly at (16, 80), 273 x 28.
-    cairo_rectangle(cr, 13.5, 77.5, 278, 33);
-    SetColour(cr, 0x6A5030);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    cairo_rectangle(cr, 16, 80, 273, 28);
-    SetColour(cr, 0xFFFDF4);
+std::vector<uint8_t> TopTenPicture() {
+  TCanvas c(300, 440);
+  cairo_t* cr = c.Cr();
+  Parchment(cr, 300, 440);
+  Title(cr, 150, 54, "TOP TEN", 34);
+  for (int k = 0; k < 10; ++k) {
+    const double y = 76 + 28 * k;
+    RoundRect(cr, 12, y - 1, 276, 26, 4);
+    SetColour(cr, k % 2 ? 0xE8D8B0 : 0xF4E8CA, 0.9);
     cairo_fill(cr);
-    // The keys (y 116-152) are drawn by the window: they change while a gamepad picks letters.
-    DrawHeroFace(cr, 150, 176, 11, true);
-    out.NameRgb = ToRgb(c);
+    cairo_move_to(cr, 16, y + 24.5);
+    cairo_line_to(cr, 284, y + 24.5);
+    SetColour(cr, 0xC8B080, 0.8);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
   }
+  UseFont(cr, fnLibSans, 14);
+  SetColour(cr, 0x4A3A5A);
+  Text(cr, 150, 384, "Enter or Esc - close", 1);
+  Text(cr, 150, 404, "F2 - send the best result", 1);
+  DrawHeroFace(cr, 40, 36, 14, true);
+  DrawHeroFace(cr, 260, 36, 14, true);
+  return ToRgb(c);
+}
+
+std::vector<uint8_t> NamePicture() {
+  TCanvas c(300, 200);
+  cairo_t* cr = c.Cr();
+  Parchment(cr, 300, 200);
+  Title(cr, 150, 42, "A NEW HIGH SCORE!", 26, 1, 260);
+  UseFont(cr, fnLibSans, 15);
+  SetColour(cr, 0x2A2A5A);
+  Text(cr, 16, 70, "Type your name:");
+  // The edit box sits exactly at (16, 80), 273 x 28.
+  cairo_rectangle(cr, 13.5, 77.5, 278, 33);
+  SetColour(cr, 0x6A5030);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, 16, 80, 273, 28);
+  SetColour(cr, 0xFFFDF4);
+  cairo_fill(cr);
+  // The keys (y 116-152) are drawn by the window: they change while a gamepad picks letters.
+  DrawHeroFace(cr, 150, 176, 11, true);
+  return ToRgb(c);
+}
+
+void AddWindows(TScreenSet& out) {
+  out.Top10Rgb = TopTenPicture();
+  out.NameRgb = NamePicture();
 }
 
 }  // namespace

@@ -6,16 +6,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "platform/jpeg.h"
 
 namespace ag {
 
+namespace {
+// The canvas a cairo surface belongs to, for the text functions, which only see the context.
+const cairo_user_data_key_t kCanvasKey{};
+}  // namespace
+
 TCanvas::TCanvas(int width, int height) : W(width), H(height) {
   Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
   Ctx = cairo_create(Surface);
   if (cairo_status(Ctx) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cairo: cannot create a canvas");
+  cairo_surface_set_user_data(Surface, &kCanvasKey, this, nullptr);
   cairo_set_line_join(Ctx, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(Ctx, CAIRO_LINE_CAP_ROUND);
 }
@@ -184,6 +193,53 @@ double TextWidth(cairo_t* cr, const std::string& s) {
   return e.x_advance;
 }
 
+void TCanvas::NoteText(const TTextBox& box) {
+  TTextBox b = box;
+  b.Left = std::max(b.Left, 0), b.Top = std::max(b.Top, 0);
+  b.Right = std::min(b.Right, W), b.Bottom = std::min(b.Bottom, H);
+  if (b.Right <= b.Left || b.Bottom <= b.Top) return;
+  // The passes of one outlined or carved line (shadow, outline, face) make one box.
+  if (!TextBoxes.empty()) {
+    TTextBox& last = TextBoxes.back();
+    if (last.Text == b.Text && b.Left <= last.Right && last.Left <= b.Right && b.Top <= last.Bottom &&
+        last.Top <= b.Bottom) {
+      last.Left = std::min(last.Left, b.Left), last.Top = std::min(last.Top, b.Top);
+      last.Right = std::max(last.Right, b.Right), last.Bottom = std::max(last.Bottom, b.Bottom);
+      return;
+    }
+  }
+  TextBoxes.push_back(std::move(b));
+}
+
+namespace {
+// Records the ink of `s` about to be drawn at the current point on the canvas behind
+// `cr`, grown by `pad` user units: one pixel of smoothing for filled text, the
+// outline and cut shadow a path may be stroked with afterwards.
+void NoteTextAt(cairo_t* cr, const std::string& s, bool path) {
+  auto* canvas = static_cast<TCanvas*>(cairo_surface_get_user_data(cairo_get_target(cr), &kCanvasKey));
+  if (!canvas || s.empty()) return;
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, s.c_str(), &e);
+  if (e.width <= 0 || e.height <= 0) return;
+  cairo_matrix_t font;
+  cairo_get_font_matrix(cr, &font);
+  const double pad = path ? 1 + 0.1 * std::hypot(font.xx, font.yx) : 1;
+  double x0, y0;
+  cairo_get_current_point(cr, &x0, &y0);
+  const double xs[2] = {x0 + e.x_bearing - pad, x0 + e.x_bearing + e.width + pad};
+  const double ys[2] = {y0 + e.y_bearing - pad, y0 + e.y_bearing + e.height + pad};
+  double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+  for (double x : xs)
+    for (double y : ys) {
+      double dx = x, dy = y;
+      cairo_user_to_device(cr, &dx, &dy);
+      l = std::min(l, dx), t = std::min(t, dy), r = std::max(r, dx), b = std::max(b, dy);
+    }
+  canvas->NoteText({static_cast<int>(std::floor(l)), static_cast<int>(std::floor(t)), static_cast<int>(std::ceil(r)),
+                    static_cast<int>(std::ceil(b)), s});
+}
+}  // namespace
+
 static double AlignX(cairo_t* cr, double x, const std::string& s, int align) {
   if (align == 0) return x;
   const double w = TextWidth(cr, s);
@@ -192,11 +248,13 @@ static double AlignX(cairo_t* cr, double x, const std::string& s, int align) {
 
 void Text(cairo_t* cr, double x, double y, const std::string& s, int align) {
   cairo_move_to(cr, AlignX(cr, x, s, align), y);
+  NoteTextAt(cr, s, false);
   cairo_show_text(cr, s.c_str());
 }
 
 void TextPath(cairo_t* cr, double x, double y, const std::string& s, int align) {
   cairo_move_to(cr, AlignX(cr, x, s, align), y);
+  NoteTextAt(cr, s, true);
   cairo_text_path(cr, s.c_str());
 }
 
@@ -251,6 +309,24 @@ void Unpremultiply(uint32_t argb, int& a, int& r, int& g, int& b) {
 }
 }  // namespace
 
+namespace {
+// The text of every item made so far, known by its name and pixels: the screens are
+// drawn in many places, and their items travel in plain picture lists.
+std::map<std::pair<std::string, std::string>, std::vector<TTextBox>>& ItemTexts() {
+  static std::map<std::pair<std::string, std::string>, std::vector<TTextBox>> texts;
+  return texts;
+}
+std::pair<std::string, std::string> ItemKey(const zv::TImageItem& it) {
+  const auto* bytes = reinterpret_cast<const char*>(it.Pixels.data());
+  return {it.Name, std::string(bytes, it.Pixels.size() * sizeof(uint16_t))};
+}
+}  // namespace
+
+std::vector<TTextBox> TextsOf(const zv::TImageItem& item) {
+  const auto found = ItemTexts().find(ItemKey(item));
+  return found == ItemTexts().end() ? std::vector<TTextBox>{} : found->second;
+}
+
 zv::TImageItem ToItem(const TCanvas& c, const std::string& name, int pw, int ph, std::optional<zv::TRgb> key) {
   c.Flush();
   zv::TImageItem it;
@@ -294,6 +370,7 @@ zv::TImageItem ToItem(const TCanvas& c, const std::string& name, int pw, int ph,
           at(x, y) = at(x - 1, y);
       }
   }
+  if (!c.Texts().empty()) ItemTexts()[ItemKey(it)] = c.Texts();
   return it;
 }
 

@@ -15,6 +15,13 @@ namespace ag {
 // Dark outline colour of every sprite: far from every colour key in RGB565.
 constexpr uint32_t kOutline = 0x1C1824;
 
+// Where a line of text was drawn on a canvas, in its pixels: the ink with its outline
+// and shadow, rounded outwards and cut to the canvas.
+struct TTextBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  std::string Text;
+};
+
 class TCanvas {
  public:
   TCanvas(int width, int height);
@@ -28,9 +35,14 @@ class TCanvas {
   uint32_t Argb(int x, int y) const;
   void Flush() const { cairo_surface_flush(Surface); }
   cairo_surface_t* Raw() const { return Surface; }
+  // Every line of text drawn on the canvas so far (by Text, TextPath and CarvedText),
+  // in drawing order.
+  const std::vector<TTextBox>& Texts() const { return TextBoxes; }
+  void NoteText(const TTextBox& box);
 
  private:
   int W, H;
+  std::vector<TTextBox> TextBoxes;
   cairo_surface_t* Surface;
   cairo_t* Ctx;
 };
@@ -83,6 +95,9 @@ class TRand {
 // become the key and every drawn pixel is kept off the key's RGB565 value; without
 // one, the drawing is laid over black. Colours are dithered to RGB565.
 zv::TImageItem ToItem(const TCanvas& c, const std::string& name, int pw, int ph, std::optional<zv::TRgb> key);
+// The text of the canvas an item was made from by ToItem (the item is known by its
+// name and pixels): what the tests check notes against. Empty for an item without text.
+std::vector<TTextBox> TextsOf(const zv::TImageItem& item);
 // 8-bit RGB over black (for JPEG and PNG).
 std::vector<uint8_t> ToRgb(const TCanvas& c);
 // 8-bit RGBA, straight alpha (for PNG icons).

@@ -44,7 +44,7 @@ TVerifyResult VerifyGameReplay(const TReplay& replay, const TSimOptions& options
   TSimulator sim(o);
   TfmZVMain& m = sim.Main();
   const TReplayCheckResult got =
-      CheckGameReplay(replay, ComponentsOf(m, nullptr), TGamePaths{m.Game->DataDir, m.Game->HomeDir});
+      CheckGameReplay(replay, ComponentsOf(m, nullptr), TGamePaths{m.Game->DataDir, m.Game->HomeDir, m.Game->LevelDir});
   TVerifyResult result;
   result.Ok = got.Ok;
   result.FramesRun = got.FramesRun;
