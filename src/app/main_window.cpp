@@ -747,7 +747,7 @@ void TfmZVMain::ImportSet() {
     ShellDoor->ChooseFile(".zip");
     ShowNote("Choose the level set's .zip file");
   } else {
-    ShowNote("A level set is imported by unzipping it into " + Paths.HomeDir + "levels/");
+    ShowNote("Drop the level set's .zip file on the window");
   }
 }
 
@@ -757,6 +757,7 @@ void TfmZVMain::FileChosen(const std::string& name, const std::vector<uint8_t>& 
     return;
   }
   try {
+    if (bytes.empty()) throw TDataError(name, "the file is empty or cannot be read");
     // Every level is read before anything is written; a bad file is named and nothing changes.
     PendingImport = std::make_unique<TSetArchive>(ReadSetArchive(bytes, name));
     if (FolderExists(Paths.HomeDir + "levels/" + PendingImport->Folder)) {
@@ -784,8 +785,7 @@ void TfmZVMain::InstallImport() {
 void TfmZVMain::DrawSetKeys() {
   if (SetKeys.Height == 0) {
     std::string error;
-    SetKeys = PanelLine(ShellDoor && ShellDoor->CanChooseFile() ? "F2 - export the set   F3 - import a set"
-                                                               : "F2 - export the set", false, &error);
+    SetKeys = PanelLine("F2 - export the set   F3 - import a set", false, &error);
   }
   // At the right of the editor's status bar, over its first line.
   DrawPanelText(dxd.Surface, SetKeys, TSurface::Width - 12 - SetKeys.Advance, 439, false,

@@ -529,12 +529,17 @@ TEST_F(SdlEditorTest, F2ExportsTheSetAsOneFileAndAnImportIsCheckedAndAskedAboutB
   ASSERT_EQ(set.Levels(), 1u);
   EXPECT_EQ(set.Files.back().second, level);
   Tap(SDL_SCANCODE_F3);
-  EXPECT_EQ(Main->Note(), "A level set is imported by unzipping it into " + Home + "levels/");
+  EXPECT_EQ(Main->Note(), "Drop the level set's .zip file on the window");
 
-  // A damaged file is named and nothing is written.
+  // A damaged file dropped on the window is named and nothing is written.
   std::vector<uint8_t> damaged = zip;
   damaged[damaged.size() / 3] ^= 0x5A;
-  Main->FileChosen("damaged.zip", damaged);
+  const std::string dropped = Folder.Path() + "damaged.zip";
+  WriteFileAtomic(dropped, damaged);
+  SDL_Event drop{};
+  drop.type = SDL_DROPFILE;
+  drop.drop.file = SDL_strdup(dropped.c_str());  // the pump frees it, as SDL's own
+  Send(drop);
   ASSERT_FALSE(Main->Errors().empty());
   EXPECT_EQ(Main->Errors().back().rfind("damaged.zip: My levels/", 0), 0u) << Main->Errors().back();
   EXPECT_EQ(Main->Note(), "Not imported");
@@ -554,8 +559,9 @@ TEST_F(SdlEditorTest, F2ExportsTheSetAsOneFileAndAnImportIsCheckedAndAskedAboutB
   EXPECT_EQ(Main->Note(), "Not imported: the set here stays as it was");
   EXPECT_EQ(ReadWholeFile(mine + "L01.lvl", kMaxLevelFileBytes), changed);
   EXPECT_FALSE(Ed().Model().Unsaved());
-  // Enter replaces it.
-  Main->FileChosen("My levels.zip", zip);
+  // Enter replaces it (dropped as the player would).
+  drop.drop.file = SDL_strdup(exported.c_str());
+  Send(drop);
   Tap(SDL_SCANCODE_RETURN);
   EXPECT_EQ(Main->Note(), "Imported My levels: 1 level, offered at New game");
   EXPECT_EQ(ReadWholeFile(mine + "L01.lvl", kMaxLevelFileBytes), level);
