@@ -199,9 +199,9 @@ class Script:
         return "\n".join(lines) + "\n"
 
 
-# The frame where a replay's input starts: the intro skipped and a new game begun by two
-# Enters from the menu.
-GAME_START = 170
+# The frame where a replay's input starts: the intro skipped and a new game begun by
+# Enters from the menu, the last answering which levels (the campaign, the first choice).
+GAME_START = 180
 
 
 def game_from_menu(frames, after):
@@ -210,6 +210,7 @@ def game_from_menu(frames, after):
     game = Script(GAME_START + len(frames) + after)
     game.hold(150, 150, "Enter")
     game.hold(160, 160, "Enter")
+    game.hold(170, 170, "Enter")
     for i, (keys, lag) in enumerate(frames):
         game.held[GAME_START + i] = set(keys)
         game.lag[GAME_START + i] = lag
@@ -535,7 +536,8 @@ def main():
         walk = Script(420)
         walk.hold(150, 150, "Enter")
         walk.hold(160, 160, "Enter")
-        walk.hold(170, 260, "Up")
+        walk.hold(170, 170, "Enter")  # which levels: the campaign
+        walk.hold(180, 260, "Up")
         walk.hold(261, 400, "Right")
 
         def walk_like_runner():
@@ -606,7 +608,7 @@ def main():
             page.run(walk, 141, 151)  # Enter: the main menu, and the browser lets the sound start
             cdp.wait("Module.zvAudio.state === 'running'", 10, "the sound to start after the first key")
             until_track(1, "the main menu")
-            page.run(walk, 152, 175)  # Enter: a new game
+            page.run(walk, 152, 175)  # Enter: a new game, Enter: the campaign
             until_track(4, "play in the garden")
             full = cdp.eval("Module.zvMusic.master.gain.value")
             assert full > 0.3, f"the music's volume {full}"
@@ -626,8 +628,41 @@ def main():
             started = cdp.eval("Module.zvMusic.started")
             assert started == [0, 1, 4], f"tracks started: {started}"
             suite.figures["music tracks decoded in the browser"] = len(started)
+            # The tracks are files of their own, asked for only once the first frame was shown.
+            early = cdp.eval("performance.getEntriesByType('resource').filter((e) => e.name.includes('/music/'))"
+                             ".filter((e) => e.startTime < Module.zvFirstFrameAt).map((e) => e.name)")
+            assert early == [], f"music fetched before the first frame: {early}"
+            fetched = cdp.eval("Module.zvMusicFiles.state.map((s, k) => s === 2 ? k : -1).filter((k) => k >= 0)")
+            assert {0, 1, 4} <= set(fetched), f"tracks fetched: {fetched}"
         suite.check("music waits for the first key, then follows the screen with one source at a time",
                     music_follows_screen)
+
+        def music_unreachable():
+            # With every music file refused the game starts and plays, silent, and the
+            # page says why in its console.
+            cdp.call("Network.enable")
+            cdp.call("Network.setBlockedURLs", urls=["*/music/*"])
+            try:
+                del cdp.events[:]
+                load("?step")
+                page.run(walk, 0, 175)  # the intro, the main menu, a new game
+                cdp.wait("Module.zvMusicFiles.state[4] === 3", 20, "the garden's file to be refused")
+                page.run(walk, 176, 260)
+                st = page.state()
+                assert st["Mode"] == 2 and st["LevelNo"] == 1, f"no game under way: {st}"
+                assert cdp.eval("Module.zvMusic.track") == -1 and not cdp.eval("Module.zvMusic.started"), \
+                    "a track plays without its file"
+                cdp.call("Runtime.evaluate", expression="0")
+                warned = [e for e in cdp.events if e["method"] == "Runtime.consoleAPICalled" and
+                          any("could not be fetched" in str(a.get("value", "")) for a in e["params"]["args"])]
+                assert warned, "the page did not say why the music is silent"
+                thrown = [e for e in cdp.events if e["method"] == "Runtime.exceptionThrown"]
+                assert not thrown, f"exceptions: {thrown[:1]}"
+            finally:
+                cdp.call("Network.setBlockedURLs", urls=[])
+                cdp.call("Network.disable")
+        suite.check("with the music files unreachable the game starts and plays, silent",
+                    music_unreachable)
 
         def full_screen():
             probe = cdp.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)

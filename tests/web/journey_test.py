@@ -302,8 +302,9 @@ def main():
             s = Script(330)
             s.hold(150, 150, "Enter")
             s.hold(160, 160, "Enter")
+            s.hold(170, 170, "Enter")  # which levels: the campaign
             for k in keys:
-                s.hold(170, 240, k)
+                s.hold(180, 240, k)
             s.hold(241, 329, "Right")
             return s
 
@@ -484,14 +485,25 @@ def main():
                 cdp.wait("navigator.serviceWorker.controller !== null", 60, "the service worker to take the page")
                 version = cdp.eval("caches.keys()")
                 assert len(version) == 1 and version[0].startswith("zelvorn-"), version
-                kept = cdp.eval(f"caches.open({json.dumps(version[0])}).then((c) => c.keys()).then((k) => k.length)")
-                assert kept == 7, f"the cache holds {kept} files"
+                names = (f"caches.open({json.dumps(version[0])}).then((c) => c.keys())"
+                         ".then((k) => k.map((r) => new URL(r.url).pathname.replace(/^\\/play\\//, '')))")
+                game = [n for n in cdp.eval(names) if not n.startswith("music/")]
+                assert len(game) == 7, f"the cache holds the game's files {game}"
+                # The music arrives after the game has started and is kept as it comes.
+                music = sorted("music/" + n for n in os.listdir(os.path.join(site, "music")))
+                cdp.wait("Module.zvMusicFiles.urls.every((_, k) => Module.zvMusicFiles.state[k] === 2)", 60,
+                         "every music file to arrive")
+                end = time.time() + 30
+                while sorted(n for n in cdp.eval(names) if n.startswith("music/")) != music:
+                    assert time.time() < end, f"the cache keeps the music {sorted(cdp.eval(names))}"
+                    time.sleep(0.2)
             finally:
                 own.terminate()
                 own.wait(30)
-            # The server is gone: a reload still starts the game.
+            # The server is gone: a reload still starts the game, with its music.
             cdp.call("Page.reload")
             cdp.wait("window.Module && Module.zvFirstFrameAt", 60, "the game to start offline")
+            cdp.wait("Module.zvMusicFiles.state[0] === 2", 30, "the intro's music offline")
             page.screenshot(os.path.join(args.work, "offline.png"))
             # A new build where the old one was: the worker and its cache are replaced.
             with open(os.path.join(site, "sw.js")) as f:

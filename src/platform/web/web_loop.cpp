@@ -35,6 +35,7 @@ EM_JS(void, zv_js_present, (const uint8_t* rgba, int w, int h), {
   if (!Module.zvFirstFrameAt) {
     Module.zvFirstFrameAt = performance.now();
     if (Module['onFirstFrame']) Module['onFirstFrame']();
+    if (Module.zvMusicFiles) Module.zvMusicFiles.firstFrameShown();
   }
 });
 
@@ -285,6 +286,85 @@ EM_JS(void, zv_js_audio_play, (int index), {
 // loops without a seam. Web Audio plays that PCM in every browser that has it, whatever
 // codecs the browser brings (Safari decodes no Ogg). Each track's source has a gain of
 // its own for its fades; the music and the waves each pass a gain for their volume.
+// The music's files: the tracks are not in the wasm but files of their own beside the
+// page (music/<track>.ogg), fetched once the first frame is on the screen, so that they
+// never delay the game's start: the track asked for first, then the others one at a
+// time while the page is idle. The service worker and the HTTP cache keep them like the
+// game's other files. A file that cannot be fetched leaves its track silent (and is
+// tried again when the track is next asked for); the game goes on.
+// state[k]: 0 not asked, 1 arriving, 2 here (bytes[k]), 3 failed.
+EM_JS(void, zv_js_music_files, (const char* lines), {
+  const f = {urls: UTF8ToString(lines).split('\n').filter(Boolean), bytes: [], state: [], shown: false,
+             waiting: [], idleAsked: false};
+  const idleLater = (fn) => (window.requestIdleCallback ? requestIdleCallback(fn, {timeout: 4000}) : setTimeout(fn, 500));
+  f.get = (k) => {
+    if (!(k >= 0 && k < f.urls.length) || f.state[k] === 1 || f.state[k] === 2) return;
+    f.state[k] = 1;
+    if (!f.shown) { f.waiting.push(k); return; }
+    fetch(f.urls[k], {credentials: 'same-origin'})
+      .then((r) => {
+        if (!r.ok) throw new Error('HTTP status ' + r.status);
+        return r.arrayBuffer();
+      })
+      .then((b) => {
+        f.bytes[k] = new Uint8Array(b);
+        f.state[k] = 2;
+        if (Module._zv_web_music_arrived) Module._zv_web_music_arrived(k);
+        if (f.urls.every((_, i) => f.state[i] === 2)) f.keep();
+        f.next();
+      })
+      .catch((e) => {
+        f.state[k] = 3;
+        console.warn('zelvorn: the music ' + f.urls[k] + ' could not be fetched (' + (e && e.message || e) +
+                     '); the game plays on without it');
+        if (Module._zv_web_music_arrived) Module._zv_web_music_arrived(k);
+      });
+  };
+  // One track at a time in the idle moments, after the first one has arrived; a failure
+  // stops it (a page gone offline does not keep asking).
+  f.next = () => {
+    if (f.idleAsked) return;
+    const k = f.urls.findIndex((_, i) => !f.state[i]);
+    if (k < 0 || f.state.some((s) => s === 1 || s === 3)) return;
+    f.idleAsked = true;
+    idleLater(() => { f.idleAsked = false; f.get(k); });
+  };
+  // Files fetched before the service worker took the page over did not pass through it:
+  // it is asked to keep them from the browser's HTTP cache.
+  f.keep = () => {
+    const sw = navigator.serviceWorker;
+    if (sw && sw.controller) sw.controller.postMessage('keep-music');
+  };
+  if (navigator.serviceWorker)
+    navigator.serviceWorker.addEventListener('controllerchange', () => { if (f.state.includes(2)) f.keep(); });
+  f.firstFrameShown = () => {
+    // After the frame is painted: the next animation frame, then a task of its own.
+    requestAnimationFrame(() => setTimeout(() => {
+      f.shown = true;
+      const asked = f.waiting.splice(0);
+      for (const k of asked) { f.state[k] = 0; f.get(k); }
+      if (!asked.length) f.next();
+    }, 0));
+  };
+  Module.zvMusicFiles = f;
+});
+
+// The bytes of track k's file once they are here (its size), 0 while they arrive or
+// were never asked for, -1 when they cannot be fetched.
+EM_JS(int, zv_js_music_file_size, (int track), {
+  const f = Module.zvMusicFiles;
+  if (!f) return -1;
+  return f.state[track] === 2 ? f.bytes[track].length : f.state[track] === 3 ? -1 : 0;
+});
+
+EM_JS(void, zv_js_music_file_copy, (int track, uint8_t* to), {
+  HEAPU8.set(Module.zvMusicFiles.bytes[track], to);
+});
+
+EM_JS(void, zv_js_music_file_get, (int track), {
+  if (Module.zvMusicFiles) Module.zvMusicFiles.get(track);
+});
+
 EM_JS(void, zv_js_music_setup, (), {
   const ctx = Module.zvAudio;
   if (!ctx || Module.zvMusic) return;
@@ -556,6 +636,7 @@ class TWebSound final : public TSoundDevice {
   void Finalize() override {
     if (Ready) zv_js_music_stop();
     Decode.reset();
+    Wanted = {};
     Ready = false;
   }
   bool Initialized() const override { return Ready; }
@@ -574,27 +655,38 @@ class TWebSound final : public TSoundDevice {
   void PlayMusic(int track, std::span<const uint8_t> ogg, bool loops, int fadeInMs) override {
     if (!Ready) return;
     Decode.reset();
+    Wanted = {};
     if (zv_js_music_cached(track)) {
       zv_js_music_start(track, loops, fadeInMs);
       return;
     }
-    auto d = std::make_unique<TMusicDecode>();
-    d->Memory.Bytes = ogg;
-    if (OpenVorbisMemory(&d->File, &d->Memory) != 0) return;
-    d->Open = true;
-    const vorbis_info* vi = ov_info(&d->File, -1);
-    const ogg_int64_t frames = ov_pcm_total(&d->File, -1);
-    if (!vi || vi->channels != 2 || frames <= 0) return;
-    d->Track = track, d->Loops = loops, d->FadeInMs = fadeInMs;
-    zv_js_music_begin(track, static_cast<int>(frames), static_cast<int>(vi->rate));
-    Decode = std::move(d);
-    emscripten_async_call(DecodeSlice, this, 0);
+    if (ogg.empty()) {
+      // The track is a file of the page's: it plays once it has arrived.
+      Wanted = {track, loops, fadeInMs};
+      zv_js_music_file_get(track);
+      FileArrived(track);
+      return;
+    }
+    StartDecode(track, ogg, {}, loops, fadeInMs);
+  }
+  // Track `track`'s file arrived (or failed) from the page.
+  void FileArrived(int track) {
+    if (!Ready || Wanted.Track != track || track < 0) return;
+    const int size = zv_js_music_file_size(track);
+    if (size == 0) return;  // still on its way
+    const TWanted w = Wanted;
+    Wanted = {};
+    if (size < 0) return;  // silent: the page has said why
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    zv_js_music_file_copy(track, bytes.data());
+    StartDecode(w.Track, {}, std::move(bytes), w.Loops, w.FadeInMs);
   }
   void FadeOutMusic(int ms) override {
     Decode.reset();
+    Wanted = {};
     if (Ready) zv_js_music_fade_out(ms);
   }
-  bool MusicPlaying() const override { return Ready && (Decode || zv_js_music_playing() != 0); }
+  bool MusicPlaying() const override { return Ready && (Decode || Wanted.Track >= 0 || zv_js_music_playing() != 0); }
   void PauseMusic(bool paused) override {
     if (Ready) zv_js_music_pause(paused);
   }
@@ -608,7 +700,29 @@ class TWebSound final : public TSoundDevice {
   }
 
  private:
+  // The Ogg bytes come from the program (`ogg`) or from a fetched file (`owned`).
+  void StartDecode(int track, std::span<const uint8_t> ogg, std::vector<uint8_t> owned, bool loops, int fadeInMs) {
+    auto d = std::make_unique<TMusicDecode>();
+    d->Owned = std::move(owned);
+    d->Memory.Bytes = d->Owned.empty() ? ogg : std::span<const uint8_t>(d->Owned);
+    if (OpenVorbisMemory(&d->File, &d->Memory) != 0) return;
+    d->Open = true;
+    const vorbis_info* vi = ov_info(&d->File, -1);
+    const ogg_int64_t frames = ov_pcm_total(&d->File, -1);
+    if (!vi || vi->channels != 2 || frames <= 0) return;
+    d->Track = track, d->Loops = loops, d->FadeInMs = fadeInMs;
+    zv_js_music_begin(track, static_cast<int>(frames), static_cast<int>(vi->rate));
+    Decode = std::move(d);
+    emscripten_async_call(DecodeSlice, this, 0);
+  }
+
+  struct TWanted {
+    int Track = -1;
+    bool Loops = false;
+    int FadeInMs = 0;
+  };
   struct TMusicDecode {
+    std::vector<uint8_t> Owned;
     TVorbisMemory Memory;
     OggVorbis_File File{};
     bool Open = false;
@@ -645,6 +759,7 @@ class TWebSound final : public TSoundDevice {
 
   bool Ready = false;
   std::unique_ptr<TMusicDecode> Decode;
+  TWanted Wanted;  // a track whose file is on its way
   int MusicVolume = 128, SoundVolume = 128;
 };
 
@@ -846,6 +961,12 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 
 void LeavePage(const std::string& url) { zv_js_leave_page(url.c_str()); }
 
+void SetMusicFiles(const std::vector<std::string>& urls) {
+  std::string lines;
+  for (const std::string& u : urls) lines += u + "\n";
+  zv_js_music_files(lines.c_str());
+}
+
 std::string PageResultServer() {
   char* p = zv_js_page_result_server();
   std::string s = p ? p : "";
@@ -968,6 +1089,11 @@ EMSCRIPTEN_KEEPALIVE void zv_web_http_done(int id, int status, char* type, char*
   std::free(body);
   std::free(error);
   if (zv::web::gLoop) zv::web::gLoop->Http.Answered(id, std::move(a));
+}
+
+// A music file asked for with zv_js_music_file_get arrived, or cannot be fetched.
+EMSCRIPTEN_KEEPALIVE void zv_web_music_arrived(int track) {
+  if (zv::web::gLoop) zv::web::gLoop->Sound.FileArrived(track);
 }
 
 // The page found its result server after the game had started.
