@@ -275,7 +275,7 @@ void TfmZVMain::PlayFrame(int32_t lagCount) {
   }
   Game->Think(lagCount);
   Game->Draw();
-  GameTapes.Frame(*Game, dxi, lagCount);
+  if (const std::string problem = GameTapes.Frame(*Game, dxi, lagCount); !problem.empty()) ReportError(problem);
   if (Game->LevelDone) {
     EndPlay(Game->LevelExists(Game->LevelNo + 1) ? msLevelDone : msVictory);
     if (Menu->MenuState == msVictory) EndTape(TGameEnding::Victory);

@@ -899,6 +899,25 @@ def main():
             st = page.state()
             assert st["Mode"] == 2, f"not in play: {st['Mode']}, {st['MenuState']}, {st.get('Notes', st.get('Note'))}"
             assert (st["Hero"]["X"], st["Hero"]["Y"]) == (48, 48), f"not the edited level: {st['Hero']}"
+            # Won, the set's game is kept beside its own table and stays in the storage: a
+            # file not read back at the next start would be dropped when the page is left again.
+            cdp.eval("Module.zvStep(300, 1)")
+            st = page.state()
+            assert st["Mode"] != 2, f"the set's level was not won: {st['Mode']}, {st['MenuState']}"
+            kept = "zelvorn:levels/My levels/replays/000001.replay"
+            # A shipped set's games are kept in sets/NAME/replays/ of the player's folder;
+            # a name that would leave its folder is never read back.
+            shipped = "zelvorn:sets/Workshop/replays/000001.replay"
+            for again in (False, True):
+                if again:
+                    cdp.eval(f"localStorage.setItem('{shipped}', localStorage.getItem('{kept}'))")
+                    cdp.eval(f"localStorage.setItem('zelvorn:sets/../x.replay', localStorage.getItem('{kept}'))")
+                    load(clear=False)
+                leave()
+                stored = cdp.eval("Object.keys(localStorage).filter(k => k.startsWith('zelvorn:')).sort()")
+                assert kept in stored, f"stored (after {'a' if again else 'no'} reload): {stored}"
+            assert shipped in stored, f"stored: {stored}"
+            assert "zelvorn:sets/../x.replay" not in stored and "zelvorn:x.replay" not in stored, f"stored: {stored}"
         suite.check("a level made in the browser's editor is kept in its storage and played from it after a reload",
                     edited_level_survives_reload)
 

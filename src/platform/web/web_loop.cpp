@@ -495,7 +495,9 @@ EM_JS(void, zv_js_music_volume, (int music, int sound), {
 
 // The player's files live in localStorage under "zelvorn:" + name, base64 encoded:
 // synchronous, so a page that is going away still gets them written. The kept games
-// are "zelvorn:replays/" + name.
+// are "zelvorn:replays/" + name; a level set's files "zelvorn:levels/SET/" + name, and
+// its own kept games "zelvorn:levels/SET/replays/" + name; a shipped set keeps its table,
+// saved game and games in "zelvorn:sets/SET/" and "zelvorn:sets/SET/replays/".
 EM_JS(int, zv_js_storage_available, (), {
   try {
     const s = window.localStorage;
@@ -519,18 +521,25 @@ EM_JS(void, zv_js_storage_restore, (const char* dirName), {
     const key = s.key(i);
     if (!key || !key.startsWith('zelvorn:') || key === 'zelvorn:.probe') continue;
     const name = key.substring(8);
-    // A plain file name, or one in the kept games' folder or in a level set's (the
-    // editor's own, or one imported: levels/NAME/, NAME of letters, digits, space,
-    // '.', '_' and '-'); nothing else.
+    // A plain file name in the folder itself, its kept games, a set's folder (levels/ for
+    // the player's sets, sets/ for the shipped ones') or the set's kept games; nothing
+    // else (no other folder, no way out of the folder).
     const plain = (n) => /^[A-Za-z0-9._-]+$/.test(n);
-    const kept = name.startsWith('replays/') && plain(name.substring(8)) && name.charAt(8) !== '.';
-    const setOf = /^levels[/]([A-Za-z0-9 ._-]+)[/]([A-Za-z0-9._-]+)$/.exec(name);
-    const level = !!setOf && setOf[1].charAt(0) !== '.' && setOf[2].charAt(0) !== '.';
-    if (!plain(name) && !kept && !level) continue;
+    const inFolder = (n) => plain(n) && n.charAt(0) !== '.';
+    // A set's folder: one name, not hidden, no control character or backslash (code 92).
+    const setFolder = (n) => n.length > 0 && n.charAt(0) !== '.' && ![...n].some((c) => c.charCodeAt(0) < 32 || c.charCodeAt(0) === 92);
+    const parts = name.split('/');
+    const file = parts.pop();
+    const ok = parts.length === 0 ? plain(file)
+      : parts.length === 1 ? parts[0] === 'replays' && inFolder(file)
+      : (parts[0] === 'levels' || parts[0] === 'sets') && setFolder(parts[1]) && (parts.length === 2 || (parts.length === 3 && parts[2] === 'replays')) && inFolder(file);
+    if (!ok) continue;
     try {
-      if (name.startsWith('replays/') && !FS.analyzePath(dir + 'replays').exists) FS.mkdir(dir + 'replays');
-      if (level && !FS.analyzePath(dir + 'levels').exists) FS.mkdir(dir + 'levels');
-      if (level && !FS.analyzePath(dir + 'levels/' + setOf[1]).exists) FS.mkdir(dir + 'levels/' + setOf[1]);
+      let folder = dir;
+      for (const part of parts) {
+        folder += part + '/';
+        if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+      }
       const text = atob(s.getItem(key));
       const bytes = new Uint8Array(text.length);
       for (let j = 0; j < text.length; ++j) bytes[j] = text.charCodeAt(j);
@@ -551,11 +560,12 @@ EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
     const filesOf = (sub) => FS.analyzePath(dir + sub).exists
       ? FS.readdir(dir + sub).filter((n) => n !== '.' && n !== '..' && FS.isFile(FS.stat(dir + sub + n).mode)).map((n) => sub + n)
       : [];
-    // The folder's own files, the kept games (replays/) and the level sets (levels/*/).
-    const sets = FS.analyzePath(dir + 'levels').exists
-      ? FS.readdir(dir + 'levels').filter((n) => n !== '.' && n !== '..' && FS.isDir(FS.stat(dir + 'levels/' + n).mode))
+    // The folder's own files, the kept games (replays/), and each level set's files and kept games.
+    const foldersOf = (sub) => FS.analyzePath(dir + sub).exists
+      ? FS.readdir(dir + sub).filter((n) => n !== '.' && n !== '..' && FS.isDir(FS.stat(dir + sub + n).mode)).map((n) => sub + n + '/')
       : [];
-    const names = filesOf("").concat(filesOf('replays/'), ...sets.map((n) => filesOf('levels/' + n + '/')));
+    let names = filesOf("").concat(filesOf('replays/'));
+    for (const set of foldersOf('levels/').concat(foldersOf('sets/'))) names = names.concat(filesOf(set), filesOf(set + 'replays/'));
     for (const name of names) {
       const bytes = FS.readFile(dir + name);
       let text = "";
@@ -827,13 +837,19 @@ std::string FolderSignature(const std::string& dir) {
   return sig;
 }
 
-// The save folder with its kept games and its level sets.
+// The save folder with its kept games, and each level set's files and kept games (the
+// player's sets in levels/, the shipped sets' tables and games in sets/).
 std::string SaveFolderSignature(const std::string& dir) {
   std::string sig = FolderSignature(dir) + FolderSignature(dir + "replays/");
-  const std::string levels = dir + "levels/";
-  if (DIR* d = ::opendir(levels.c_str())) {
-    while (const dirent* e = ::readdir(d))
-      if (e->d_name[0] != '.') sig += "[" + std::string(e->d_name) + "]\n" + FolderSignature(levels + e->d_name + "/");
+  for (const char* sets : {"levels/", "sets/"}) {
+    DIR* d = ::opendir((dir + sets).c_str());
+    if (!d) continue;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string set = dir + sets + e->d_name + "/";
+      struct stat st {};
+      if (e->d_name[0] == '.' || ::stat(set.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      sig += FolderSignature(set) + FolderSignature(set + "replays/");
+    }
     ::closedir(d);
   }
   return sig;
