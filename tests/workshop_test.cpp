@@ -5,6 +5,7 @@
 // with its table kept in the player's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "editor/editor_model.h"
 #include "game/game.h"
 #include "game/hero.h"
 #include "game/level.h"
@@ -198,6 +200,90 @@ TEST(RecipeTest, ASetIsBuiltWholeOrNotAtAllAndItsFaultsNameTheRecipe) {
   EXPECT_EQ(set.Name, "Tiny");
   EXPECT_EQ(set.Author, "Tests");
   EXPECT_TRUE(FileExists(out / "L02.lvl"));
+}
+
+// ----- from a level file to a recipe -----
+
+// A level back through its recipe: the same file, or (for one whose monsters are not
+// stored row by row) the same grid and the same monsters in cell order.
+void ExpectRoundTrip(const TLevelFile& level, const std::string& what) {
+  SCOPED_TRACE(what);
+  const std::string text = levelgen::WriteRecipe(level, "Again", what);
+  const TLevelBuilder b = levelgen::BuildRecipe(text, what + ".recipe");
+  EXPECT_EQ(b.Number(), level.Number);
+  EXPECT_TRUE(std::equal(level.Cells.begin(), level.Cells.end(), b.Cells().begin(), b.Cells().end(),
+                         [](const TCell& x, const TCell& y) { return std::memcmp(&x, &y, sizeof(TCell)) == 0; }));
+  std::vector<TMonsterRec> want = level.Monsters;
+  std::stable_sort(want.begin(), want.end(), [](const TMonsterRec& x, const TMonsterRec& y) {
+    return std::make_pair(x.Row, x.Col) < std::make_pair(y.Row, y.Col);
+  });
+  ASSERT_EQ(b.Monsters().size(), want.size());
+  EXPECT_EQ(std::memcmp(b.Monsters().data(), want.data(), want.size() * sizeof(TMonsterRec)), 0);
+}
+
+TEST(RecipeTest, ALevelGoesThroughItsRecipeAndBackUnchanged) {
+  // Every piece the editor offers, one on each cell of a row, and a monster of every
+  // code with its records changed the way the editor's form changes them.
+  TEditorModel m;
+  const auto pieces = EditorPieces();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const auto r = static_cast<int32_t>(2 + 2 * (i / 60)), c = static_cast<int32_t>(2 + 2 * (i % 60));
+    m.Paint(r, c, pieces[i]);
+    if (pieces[i].Layer == TPiece::Wall) m.Paint(r, c, {TPiece::Item, itDot, 0});  // a dot in the wall
+  }
+  for (int32_t code = 0; code < kMonsterCodes; ++code) {
+    TMonsterRec rec = DefaultMonster(code, 20 + code, 30);
+    rec.Move.NearCount = static_cast<int16_t>(-3 - code);
+    rec.Trap.Radius = static_cast<uint16_t>(1000 + code);
+    rec.Shot.FarMode = static_cast<uint8_t>(code * 25);
+    m.AddMonster(rec);
+    m.AddMonster(DefaultMonster(code, 50, 60 + code));  // the same kind again: one definition
+  }
+  m.Paint(0, 9, {TPiece::Wall, wkSolid, 2});  // a cracked wall on the outer border stays cracked
+  m.Paint(40, 40, {TPiece::Ground, 1, 6});
+  m.Paint(40, 40, {TPiece::Item, itKey, 0});
+  ExpectRoundTrip(m.File(), "every piece");
+
+  for (int n = 1; n <= 5; ++n) {
+    const TLevelFile f = Built(n);
+    EXPECT_EQ(levelgen::BuildRecipe(levelgen::WriteRecipe(f, "", "w"), "w").Encode(),
+              ReadWholeFile(BuiltPath(n), kMaxLevelFileBytes));
+  }
+  // A generated level of the campaign, its monsters stored squad by squad.
+  const std::string campaign = std::string(ZELVORN_TEST_DATA_DIR) + "L04.lvl";
+  ExpectRoundTrip(ParseLevelFile(ReadWholeFile(campaign, kMaxLevelFileBytes), campaign), "campaign L04");
+}
+
+TEST(RecipeTest, WhatARecipeCannotHoldIsRefusedWithTheCell) {
+  struct TCase {
+    const char* What;
+    std::function<void(TLevelFile&)> Spoil;
+    const char* Says;
+  };
+  auto cell = [](TLevelFile& f, int32_t r, int32_t c) -> TCell& { return f.Cells[static_cast<size_t>(r * kLevelCols + c)]; };
+  const TCase cases[] = {
+      {"counter", [&](TLevelFile& f) { cell(f, 5, 5).ItemTick = 3; }, "the animation counters at (row 5, col 5) run"},
+      {"ground", [&](TLevelFile& f) { cell(f, 5, 6).Ground = 2; }, "the ground 2 variant 0 at (row 5, col 6)"},
+      {"item", [&](TLevelFile& f) { cell(f, 5, 7).Item = 3; }, "the item 3 variant 0 at (row 5, col 7)"},
+      {"wall", [&](TLevelFile& f) { cell(f, 5, 8).Wall = 7; }, "the wall 7 stage 0 at (row 5, col 8)"},
+      {"border", [&](TLevelFile& f) { cell(f, 0, 8).Wall = wkNone; }, "the outer border at (row 0, col 8)"},
+      {"sharing", [&](TLevelFile& f) { f.Monsters.push_back(f.Monsters.back()); }, "two monsters share the cell (row 9, col 9)"},
+      {"code", [&](TLevelFile& f) { f.Monsters.back().Code = 12; }, "monster at (row 9, col 9) has class code 12"},
+      {"reserved", [&](TLevelFile& f) { f.Monsters.back().Shot.Reserved2 = 1; }, "unused bytes"},
+  };
+  for (const TCase& c : cases) {
+    TEditorModel m;
+    m.AddMonster(DefaultMonster(0, 9, 9));
+    TLevelFile f = m.File();
+    c.Spoil(f);
+    try {
+      levelgen::WriteRecipe(f, "", "spoilt.lvl");
+      ADD_FAILURE() << c.What << " written";
+    } catch (const TDataError& e) {
+      EXPECT_EQ(e.FileName, "spoilt.lvl");
+      EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+    }
+  }
 }
 
 // ----- the shipped set -----

@@ -104,12 +104,15 @@ class TParser {
                                  std::to_string(c) + ")");
           Lay(b, r, c, GlyphFor(d.Rows[i][j], d.Line + i));
         }
-    // The outer border is always solid: rooms laid along it keep their doors shut there.
+    // The outer border is always solid: rooms laid along it keep their doors shut there
+    // (a solid wall drawn there stays as drawn, cracks and all).
     for (int32_t r = 0; r < kLevelRows; ++r)
       for (int32_t c = 0; c < kLevelCols; ++c)
         if (r == 0 || c == 0 || r == kLevelRows - 1 || c == kLevelCols - 1) {
-          b.At(r, c) = TCell{};
-          b.At(r, c).Wall = wkSolid;
+          if (b.At(r, c).Wall != wkSolid || b.At(r, c).Item != itNone) {
+            b.At(r, c) = TCell{};
+            b.At(r, c).Wall = wkSolid;
+          }
           Homes.erase(r * kLevelCols + c);
         }
     // Monsters in the order of their cells, row by row.
@@ -337,7 +340,167 @@ class TParser {
   std::map<int32_t, std::string> Homes;  // cell index -> monster name
 };
 
+// ----- writing a recipe -----
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string s;
+  for (const std::string& p : parts) s += (s.empty() ? "" : " ") + p;
+  return s;
+}
+
+class TWriter {
+ public:
+  TWriter(const TLevelFile& level, std::string source) : Level(level), Source(std::move(source)) {
+    for (const char* def : kDefaultLegend) Defaults[std::string(def + 4)] = def[0];
+  }
+
+  std::string Write(const std::string& title) {
+    if (Level.Cells.size() != static_cast<size_t>(kLevelRows) * kLevelCols) Fail("the grid is not 101 x 141 cells");
+    Monsters();
+    std::vector<std::string> rows(kLevelRows, std::string(kLevelCols, '#'));
+    for (int32_t r = 0; r < kLevelRows; ++r)
+      for (int32_t c = 0; c < kLevelCols; ++c) {
+        const TCell& cell = Level.Cells[static_cast<size_t>(r * kLevelCols + c)];
+        const auto home = Homes.find(r * kLevelCols + c);
+        const bool border = r == 0 || c == 0 || r == kLevelRows - 1 || c == kLevelCols - 1;
+        if (border && (cell.Wall != wkSolid || cell.Item != itNone || cell.ItemVar != 0 || home != Homes.end()))
+          Fail("the outer border at " + At(r, c) + " is not a solid wall alone, which a recipe always lays there");
+        std::string def = Parts(cell, r, c);
+        if (home != Homes.end()) def = (def == "floor" ? "" : def + " ") + "monster " + home->second;
+        rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = GlyphOf(def);
+      }
+    std::ostringstream out;
+    out << "# " << (title.empty() ? "Level " + std::to_string(Level.Number) : title) << "\n";
+    out << "# Written from " << std::filesystem::path(Source).filename().string()
+        << "; the outer border is always solid.\n";
+    out << "level " << Level.Number << "\n";
+    if (!title.empty()) out << "title " << title << "\n";
+    out << "\n";
+    for (const std::string& line : MonsterLines) out << line << "\n";
+    for (const std::string& line : GlyphLines) out << line << "\n";
+    for (int32_t s = 0; s < 100; ++s) {
+      out << "\nscreen " << s << "\n";
+      for (int32_t r = 0; r < kScreenRows; ++r)
+        out << '|' << rows[static_cast<size_t>((s / 10) * kScreenRows + r)].substr(static_cast<size_t>((s % 10) * kScreenCols), kScreenCols)
+            << "|\n";
+    }
+    // The last row and column belong to no screen: drawn apart where they are more than
+    // plain wall.
+    const std::string& last = rows[kLevelRows - 1];
+    if (last.find_first_not_of('#') != std::string::npos) out << "\nmap " << kLevelRows - 1 << " 0\n|" << last << "|\n";
+    std::string column;
+    for (const std::string& row : rows) column += row.back();
+    if (column.find_first_not_of('#') != std::string::npos) {
+      out << "\nmap 0 " << kLevelCols - 1 << "\n";
+      for (char g : column) out << '|' << g << "|\n";
+    }
+    return out.str();
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const { throw TDataError(Source, what + " (a recipe cannot hold it)"); }
+  static std::string At(int32_t r, int32_t c) { return "(row " + std::to_string(r) + ", col " + std::to_string(c) + ")"; }
+
+  std::string Parts(const TCell& cell, int32_t r, int32_t c) const {
+    if (cell.GroundTick || cell.ItemTick || cell.WallTick) Fail("the animation counters at " + At(r, c) + " run");
+    std::vector<std::string> p;
+    if (cell.Wall == wkSolid && cell.WallVar <= 2) p.push_back(cell.WallVar ? "solid " + std::to_string(cell.WallVar) : "solid");
+    else if (cell.Wall == wkBreakable && cell.WallVar <= 1)
+      p.push_back(cell.WallVar == (r + c) % 2 ? "breakable" : "breakable " + std::to_string(cell.WallVar));
+    else if (cell.Wall != wkNone || cell.WallVar != 0)
+      Fail("the wall " + std::to_string(cell.Wall) + " stage " + std::to_string(cell.WallVar) + " at " + At(r, c));
+    if (cell.Ground == 1 && cell.GroundVar <= 7) p.push_back("decor " + std::to_string(cell.GroundVar));
+    else if (cell.Ground != 0 || cell.GroundVar != 0)
+      Fail("the ground " + std::to_string(cell.Ground) + " variant " + std::to_string(cell.GroundVar) + " at " + At(r, c));
+    if (cell.Item != itNone || cell.ItemVar != 0) {
+      const auto item = std::find_if(kItems.begin(), kItems.end(),
+                                     [&](const TNamedItem& n) { return n.Item == cell.Item && n.Var == cell.ItemVar; });
+      if (item == kItems.end())
+        Fail("the item " + std::to_string(cell.Item) + " variant " + std::to_string(cell.ItemVar) + " at " + At(r, c));
+      p.push_back(item->Name);
+    }
+    return p.empty() ? "floor" : Joined(p);
+  }
+
+  char GlyphOf(const std::string& def) {
+    if (const auto d = Defaults.find(def); d != Defaults.end()) return d->second;
+    if (const auto g = Made.find(def); g != Made.end()) return g->second;
+    static const std::string kPool =
+        "abcdefghijlmnopqrstuvwxyzACDFHIJMNOPQTUVWYZ0123456789!\"&'()*+-/<=>?@[\\]^_`{}";
+    if (Made.size() >= kPool.size()) Fail("more than " + std::to_string(kPool.size()) + " new kinds of cell");
+    const char g = kPool[Made.size()];
+    Made[def] = g;
+    GlyphLines.push_back(std::string("glyph ") + g + " = " + def);
+    return g;
+  }
+
+  static void Half(std::vector<std::string>& words, const char* name, uint8_t mode, int16_t param, int16_t count, uint8_t arg1,
+                   uint8_t arg2, const char* const names[3], const char* arg1Name, const char* arg2Name) {
+    std::vector<std::string> f;
+    if (mode) f.push_back("mode=" + (names && mode <= 2 ? std::string(names[mode]) : std::to_string(mode)));
+    if (param) f.push_back("param=" + std::to_string(param));
+    if (count) f.push_back("count=" + std::to_string(count));
+    if (arg1) f.push_back(std::string(arg1Name) + "=" + std::to_string(arg1));
+    if (arg2) f.push_back(std::string(arg2Name) + "=" + std::to_string(arg2));
+    if (f.empty()) return;
+    words.push_back(name);
+    words.insert(words.end(), f.begin(), f.end());
+  }
+
+  void Monsters() {
+    static const char* const kFar[3] = {"spin", "roam", "roam-pausing"};
+    static const char* const kNear[3] = {"spin", "chase", "chase-pausing"};
+    static const char* const kShots[3] = {"never", "by-chance", "at-rate"};
+    std::map<std::string, std::string> names;  // record bytes (all but the home) -> name
+    std::map<std::string, int> perKind;
+    for (const TMonsterRec& m : Level.Monsters) {
+      const std::string who = "monster at " + At(m.Row, m.Col);
+      if (!IsMonsterCode(m.Code)) Fail(who + " has class code " + std::to_string(m.Code));
+      if (m.Row <= 0 || m.Col <= 0 || m.Row >= kLevelRows - 1 || m.Col >= kLevelCols - 1) Fail(who + " lives outside the grid's inside");
+      const TBehaviour* blocks[3] = {&m.Move, &m.Shot, &m.Trap};
+      for (const TBehaviour* b : blocks)
+        if (b->Near || b->Reserved1 || b->Reserved2 || b->Reserved3) Fail(who + " has its records' unused bytes set");
+      if (!Homes.emplace(m.Row * kLevelCols + m.Col, "").second) Fail("two monsters share the cell " + At(m.Row, m.Col));
+      const std::string key(reinterpret_cast<const char*>(&m.Code), sizeof(TMonsterRec) - 2 * sizeof(int32_t));
+      auto [it, fresh] = names.emplace(key, "");
+      if (fresh) {
+        std::string kind = MonsterKind(m.Code).Name;
+        std::replace(kind.begin(), kind.end(), ' ', '-');
+        const int n = ++perKind[kind];
+        it->second = n == 1 ? kind : kind + "-" + std::to_string(n);
+        MonsterLines.push_back("monster " + it->second + " code " + std::to_string(m.Code));
+        const bool shooter = MonsterKind(m.Code).Shoots;
+        const char* const blockNames[3] = {"move", "shot", "trap"};
+        for (int i = 0; i < 3; ++i) {
+          const TBehaviour& b = *blocks[i];
+          std::vector<std::string> words{std::string("  ") + blockNames[i]};
+          const char* arg1 = i == 0 ? "speed" : i == 1 ? "power" : "range";
+          const char* arg2 = i == 0 ? "arg2" : i == 1 ? "life" : "fuse";
+          Half(words, "far", b.FarMode, b.FarParam, b.FarCount, b.FarArg1, b.FarArg2,
+               i == 0 ? kFar : i == 1 && shooter ? kShots : nullptr, arg1, arg2);
+          if (b.Radius) words.push_back("radius=" + std::to_string(b.Radius));
+          Half(words, "near", b.NearMode, b.NearParam, b.NearCount, b.NearArg1, b.NearArg2,
+               i == 0 ? kNear : i == 1 && shooter ? kShots : nullptr, arg1, arg2);
+          if (words.size() > 1) MonsterLines.push_back(Joined(words));
+        }
+      }
+      Homes[m.Row * kLevelCols + m.Col] = it->second;
+    }
+    if (!MonsterLines.empty()) MonsterLines.push_back("");
+  }
+
+  const TLevelFile& Level;
+  std::string Source;
+  std::map<std::string, char> Defaults, Made;
+  std::map<int32_t, std::string> Homes;
+  std::vector<std::string> MonsterLines, GlyphLines;
+};
+
 }  // namespace
+
+std::string WriteRecipe(const TLevelFile& level, const std::string& title, const std::string& source) {
+  return TWriter(level, source).Write(title);
+}
 
 TLevelBuilder BuildRecipe(const std::string& text, const std::string& source) { return TParser(text, source).Build(); }
 
