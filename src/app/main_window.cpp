@@ -161,19 +161,21 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
   if (!dxd.Surface.CanDraw()) return;
   dxi.Update();
   Problems.SeeEnter(dxi.Key(vkReturn));
-  if (Watch && !Problems.Open()) {
-    // A replay or the demo over everything; the menu and any paused game wait.
-    Watch->Frame();
-    const int32_t level = Watch->Play().Game().LevelNo;
-    if (Watch->Done()) EndWatch();
-    Notes.DrawAndTick(dxd.Surface);
-    dxd.Surface.Flip();
-    // The watched game's music, as if it were played.
-    Director.Frame(MusicScene(Watch ? TAppMode::Play : AppMode, *Menu, Watch ? level : Game->LevelNo), Game->SoundOn);
-    return;
-  }
-  CountIdle(lagCount);
+  bool watching = false;
   try {
+    if (Watch && !Problems.Open()) {
+      // A replay or the demo over everything; the menu and any paused game wait.
+      watching = true;
+      Watch->Frame();
+      const int32_t level = Watch->Play().Game().LevelNo;
+      if (Watch->Done()) EndWatch();
+      Notes.DrawAndTick(dxd.Surface);
+      dxd.Surface.Flip();
+      // The watched game's music, as if it were played.
+      Director.Frame(MusicScene(Watch ? TAppMode::Play : AppMode, *Menu, Watch ? level : Game->LevelNo), Game->SoundOn);
+      return;
+    }
+    CountIdle(lagCount);  // may start the title demo
     // Play waits while a problem is shown, as it did behind the system's message box.
     if (AppMode == TAppMode::Menu)
       MenuFrame();
@@ -183,7 +185,9 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
       EditFrame();
   } catch (const std::exception& e) {
     // As on the original platform: the error is shown, the rest of this frame is
-    // dropped and the game goes on with the next one.
+    // dropped and the game goes on with the next one. A watched game or demo that
+    // failed goes back to where the player was.
+    if (watching && Watch) EndWatch();
     ReportError(e.what());
     return;
   }
@@ -1007,7 +1011,10 @@ void TfmZVMain::StartDemo() {
   IdleFrames = 0;
   // The best kept run of the set played, else the one shipped with the game, on the campaign.
   const TScoreEntry& best = ScoreTable->Entries[0];
-  const std::string kept = best.Score > 0 ? GameTapes.Shelf().FindFor({Cp1252ToUtf8(best.NameText()), best.Score}) : "";
+  std::vector<std::string> notes;  // a damaged kept game is moved aside and told, as in the top-ten window
+  const std::string kept =
+      best.Score > 0 ? GameTapes.Shelf().FindFor({Cp1252ToUtf8(best.NameText()), best.Score}, &notes) : "";
+  for (const std::string& n : notes) ReportError(n);
   if (!kept.empty() && StartWatch(kept, TReplayWatch::TKind::Demo, PlayedPaths())) return;
   StartWatch(ShippedDemoFile(), TReplayWatch::TKind::Demo, Paths);
 }
