@@ -161,6 +161,7 @@ TEST(RecipeTest, AFaultIsRefusedWithItsRecipeAndLine) {
       {"level 1\nmonster cat code 0\n  move speed=3\n", "line 3: 'speed' needs 'far' or 'near' before it"},
       {"level 1\nmonster cat code 10\n", "line 2: 10 is outside 0 to 9"},
       {"level 1\nmonster cat code 0\n  shot far life=256\n", "line 3: 256 is outside 0 to 255"},
+      {"level 1\nmonster cat code 0\n  shot far life=0x10\n", "line 3: '0x10' is not a number"},
       {"level 1\nglyph w = wobbly\n", "line 2: unknown part 'wobbly'"},
       {"level 1\nlayout\n|A|\n", "line 3: a row of 1 cells where 10 belong"},
       {"level 1\nmap 100 140\n|  |\n", "line 3: the drawing runs outside the grid at (row 100, col 141)"},
