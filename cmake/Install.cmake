@@ -24,7 +24,7 @@ if(TARGET zelvorn)
   install(TARGETS zelvorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Only the game's files: no build stamps or stray files that may lie in build/DATA.
   install(DIRECTORY ${ZELVORN_DATA_DIR}/ DESTINATION ${ZELVORN_INSTALL_DATADIR}/DATA
-          FILES_MATCHING PATTERN "*.gp" PATTERN "L*.lvl" PATTERN "demo.replay")
+          FILES_MATCHING PATTERN "*.gp" PATTERN "L*.lvl" PATTERN "demo.replay" PATTERN "set.txt")
 
   install(FILES ${PROJECT_SOURCE_DIR}/dist/zelvorn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/dist/${ZELVORN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -43,7 +43,8 @@ target_include_directories(zelvorn_platform PUBLIC src)
 target_link_libraries(zelvorn_platform PUBLIC web_deps)
 
 include(${PROJECT_SOURCE_DIR}/cmake/CoreSources.cmake)
-zelvorn_core_library(${ZELVORN_GEN_DIR}/embedded_assets.cpp ${ZELVORN_GEN_DIR}/embedded_music.cpp)
+# The music's table without its bytes: the page fetches the tracks as files (site/music).
+zelvorn_core_library(${ZELVORN_GEN_DIR}/embedded_assets.cpp ${ZELVORN_GEN_DIR}/music_files.cpp)
 
 # --- the page ---
 set(ZELVORN_SITE_DIR ${CMAKE_BINARY_DIR}/site)
@@ -52,10 +53,26 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX "png_zlib\\.cpp$")
 add_executable(zelvorn src/app/web_main.cpp src/app/settings.cpp src/app/paths.cpp ${WEB_SOURCES})
 target_link_libraries(zelvorn PRIVATE zelvorn_core)
+# The fonts go with the page cut down to the characters the game can show (its text is
+# Windows-1252): a tenth of their size, the same glyphs and hinting, so the same pixels.
+find_program(PYFTSUBSET_EXE pyftsubset REQUIRED)
+set(CP1252_UNICODES "U+0020-007E,U+00A0-00FF,U+0152,U+0153,U+0160,U+0161,U+0178,U+017D,U+017E,U+0192,U+02C6,U+02DC,\
+U+2013,U+2014,U+2018-201A,U+201C-201E,U+2020-2022,U+2026,U+2030,U+2039,U+203A,U+20AC,U+2122")
 set(font_args "")
+set(page_fonts "")
 foreach(f LiberationSans-Regular LiberationSans-Bold LiberationSans-Italic)
-  list(APPEND font_args "SHELL:--preload-file ${ZELVORN_FONT_DIR}/${f}.ttf@${ZELVORN_FONT_DIR}/${f}.ttf")
+  set(cut ${CMAKE_BINARY_DIR}/fonts/${f}.ttf)
+  add_custom_command(OUTPUT ${cut}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+    COMMAND ${PYFTSUBSET_EXE} ${ZELVORN_FONT_DIR}/${f}.ttf --unicodes=${CP1252_UNICODES} "--layout-features=*"
+            --drop-tables= --output-file=${cut}
+    DEPENDS ${ZELVORN_FONT_DIR}/${f}.ttf
+    COMMENT "Cutting ${f} down to Windows-1252"
+    VERBATIM)
+  list(APPEND page_fonts ${cut})
+  list(APPEND font_args "SHELL:--preload-file ${cut}@${ZELVORN_FONT_DIR}/${f}.ttf")
 endforeach()
+add_custom_target(zelvorn_page_fonts DEPENDS ${page_fonts})
 target_link_options(zelvorn PRIVATE
   "SHELL:--shell-file ${PAGE_DIR}/zelvorn.html"
   "SHELL:--preload-file ${ZELVORN_DATA_DIR}@/DATA"
@@ -65,7 +82,8 @@ target_link_options(zelvorn PRIVATE
   -sENVIRONMENT=web -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=[]")
 set_target_properties(zelvorn PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ZELVORN_SITE_DIR}
-  LINK_DEPENDS "${PAGE_DIR}/zelvorn.html;${PAGE_DIR}/sw.js.in;${PAGE_DIR}/zelvorn.webmanifest;${PAGE_DIR}/index.html;${ZELVORN_GEN_DIR}/levels.stamp;${ZELVORN_GEN_DIR}/assets.stamp")
+  LINK_DEPENDS "${PAGE_DIR}/zelvorn.html;${PAGE_DIR}/sw.js.in;${PAGE_DIR}/zelvorn.webmanifest;${PAGE_DIR}/index.html;${ZELVORN_GEN_DIR}/levels.stamp;${ZELVORN_GEN_DIR}/workshop.stamp;${ZELVORN_GEN_DIR}/assets.stamp;${page_fonts}")
+add_dependencies(zelvorn zelvorn_page_fonts)
 find_program(GZIP_EXE gzip REQUIRED)
 # The icons are drawn from the game's art by the native build (server/tools/webart.cpp).
 set(ICON_DIR ${ZELVORN_HOST_BUILD}/generated/icons)
@@ -73,6 +91,7 @@ add_custom_command(TARGET zelvorn POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAGE_DIR}/index.html ${ZELVORN_SITE_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAGE_DIR}/zelvorn.webmanifest ${ICON_DIR}/icon-192.png
           ${ICON_DIR}/icon-512.png ${ZELVORN_SITE_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZELVORN_GEN_DIR}/music ${ZELVORN_SITE_DIR}/music
   COMMAND ${CMAKE_COMMAND} -DSITE=${ZELVORN_SITE_DIR} -DTEMPLATE=${PAGE_DIR}/sw.js.in
           -P ${CMAKE_SOURCE_DIR}/cmake/ServiceWorker.cmake
   # The result server sends these compressed to browsers that take it (server/static_files.h).

@@ -12,8 +12,9 @@ packages=(
   libboost1.81-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev
 )
 # The browser version: emscripten, dpkg-source to unpack the libraries' Debian sources,
-# python3 for the page's server and its test, Chromium for that test.
-web_packages=(emscripten dpkg-dev python3)
+# python3 for the page's server and its test, Chromium for that test; fonttools cuts the
+# page's fonts down to the characters the game shows.
+web_packages=(emscripten dpkg-dev python3 fonttools)
 if [ "${1:-run}" = web ]; then
   packages+=("${web_packages[@]}")
 fi

@@ -96,7 +96,10 @@ const char* const kProvenStyle =
 std::string Head(const std::string& title, const char* extraStyle = "") {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-         HtmlEscape(title) + "</title>\n<style>" + kStyle + extraStyle + "</style>\n</head>\n<body>\n<main>\n";
+         HtmlEscape(title) + "</title>\n"
+         "<meta name=\"description\" content=\"The high scores of Zelvorn, an arcade maze game for the Linux "
+         "desktop and the browser: every player's best result and the latest ones.\">\n"
+         "<style>" + kStyle + extraStyle + "</style>\n</head>\n<body>\n<main>\n";
 }
 
 // A name cell: the name, and for a proven result its mark and where to watch it.

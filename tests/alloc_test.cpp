@@ -11,7 +11,11 @@
 #include "busy_scene.h"
 #include "game/bombs.h"
 #include "game/gun.h"
+#include "game/level_writer.h"
 #include "game/monsters.h"
+#include "platform/files.h"
+#include "platform/fnv.h"
+#include "replay/player.h"
 
 namespace {
 std::atomic<bool> gCounting{false};
@@ -146,6 +150,53 @@ TEST(Allocation, NoneInAPlayFrameAfterTheLevelIsLoaded) {
   EXPECT_GT(sounds, 100);
   EXPECT_GE(heroDeaths, 1);
   EXPECT_LT(scene.Game->Bad->List.size(), monstersAtStart);
+}
+
+// Recording the busy fight and then a second level: the frames, their checkpoints and
+// the level's beginning read no file and allocate nothing; each level is named by the
+// file as it was loaded (the files here are gone before their first play frame).
+TEST(Allocation, NoneAndNoFileReadWhileAGameIsRecordedAcrossALevel) {
+  TBusyScene scene(ZELVORN_TEST_DATA_DIR);
+  scene.Restart();
+  const std::vector<uint8_t> first = ReadWholeFile(scene.Temp / "L01.lvl", kMaxLevelFileBytes);
+  TLevelBuilder second(2);
+  second.Entrance(5, 5).Exit(5, 9);
+  second.Write(scene.Temp / "L02.lvl");
+  const std::vector<uint8_t> secondBytes = ReadWholeFile(scene.Temp / "L02.lvl", kMaxLevelFileBytes);
+  std::filesystem::copy_file(std::string(ZELVORN_TEST_DATA_DIR) + "B02.gp", scene.Temp / "B02.gp");
+  ASSERT_TRUE(RemoveFile(scene.Temp / "L01.lvl"));
+  TGameRecorder recorder;
+  recorder.Begin(*scene.Game, false);
+  const auto play = [&scene, &recorder](int frames) {
+    long allocations = 0;
+    {
+      TAllocationCount counter;
+      for (int f = 0; f < frames; ++f) {
+        scene.dxi.SetKey(vkMenu, f % 40 == 0);
+        scene.dxi.SetKey(f / 16 % 2 ? vkLeft : vkRight, true);
+        scene.dxi.SetKey(f / 16 % 2 ? vkRight : vkLeft, false);
+        scene.Step();
+        EXPECT_TRUE(recorder.Frame(*scene.Game, scene.dxi, 1 + f % 3));
+        if (scene.Game->Lives < 2) scene.Game->Lives = 5;
+      }
+      allocations = counter.Count();
+    }
+    return allocations;
+  };
+  EXPECT_EQ(play(700), 0);
+  scene.Game->LoadLevel(2);  // the summary's Enter, in a menu frame
+  ASSERT_EQ(scene.Game->LevelNo, 2);
+  ASSERT_TRUE(RemoveFile(scene.Temp / "L02.lvl"));
+  EXPECT_EQ(play(700), 0);
+  const TReplay r = recorder.Finish(*scene.Game, TGameEnding::Abandoned, "");
+  ASSERT_EQ(r.Frames.size(), 1400u);
+  ASSERT_EQ(r.Levels.size(), 2u);
+  EXPECT_EQ(r.Levels[0].Hash, Fnv1a64(first));
+  EXPECT_EQ(r.Levels[0].Size, first.size());
+  EXPECT_EQ(r.Levels[1].Hash, Fnv1a64(secondBytes));
+  EXPECT_EQ(r.Levels[1].Size, secondBytes.size());
+  EXPECT_EQ(r.Levels[1].FirstFrame, 700);
+  EXPECT_EQ(r.Checks.back().Frame, 1399);
 }
 
 }  // namespace

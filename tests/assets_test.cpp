@@ -379,8 +379,9 @@ TEST(AssetGeneratorTest, TwoRunsWriteIdenticalFiles) {
     EXPECT_TRUE(Slurp(e.path()) == Slurp(base / "b" / rel));
     ++files;
   }
-  // B00-B04, m00-m07 and i00-i04, the two sources, the packs' texts, eleven tracks, four icons
-  EXPECT_EQ(files, 5u + 13u + 2u + 1u + 11u + 4u);
+  // B00-B04, m00-m07 and i00-i04, the three sources (the pictures, the music, the music's
+  // table alone), the packs' texts, eleven tracks, four icons
+  EXPECT_EQ(files, 5u + 13u + 3u + 1u + 11u + 4u);
   std::filesystem::remove_all(base);
 }
 

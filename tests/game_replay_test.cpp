@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "damaged_replays.h"
 #include "game/hero.h"
+#include "game/level.h"
 #include "game/level_sets.h"
 #include "game/level_writer.h"
-#include "damaged_replays.h"
 #include "game_fixture.h"
 #include "menu/menu.h"
 #include "platform/errors.h"
@@ -411,6 +412,27 @@ TEST_F(RecordedGame, TheDemoStartsOnAMainMenuLeftAloneAndAnyKeyEndsIt) {
     s.RunFrames(TfmZVMain::kDemoAfterFrames + 30);
     EXPECT_EQ(s.Main().Watching(), nullptr);
   }
+}
+
+TEST(GameRecorder, ALevelReadFromNoFileStopsTheRecordingAndSaysSo) {
+  TGameFixture f;
+  CopyPicturePacks(f.Temp.Path());
+  TLevelBuilder level(1);
+  level.Entrance(3, 3).Exit(3, 9);
+  level.Write(f.Temp / "L01.lvl");
+  // The editor's level is played from memory: no file names it, so no replay could.
+  f.Game->PlayLevelFile(ParseLevelFile(level.Encode(), "edited"), {-1, -1});
+  TGameRecorder recorder;
+  recorder.Begin(*f.Game, false);
+  EXPECT_FALSE(recorder.Frame(*f.Game, f.dxi, 1));
+  EXPECT_FALSE(recorder.Recording());
+  EXPECT_NE(recorder.Problem().find("level 1 was read from no level file"), std::string::npos) << recorder.Problem();
+  // The same level loaded from its file is recorded.
+  f.Game->NewGame();
+  recorder.Begin(*f.Game, false);
+  EXPECT_TRUE(recorder.Frame(*f.Game, f.dxi, 1));
+  EXPECT_TRUE(recorder.Recording());
+  EXPECT_TRUE(recorder.Problem().empty());
 }
 
 TEST(ReplayShelf, TheLastTwentyRotateAndTheTopTensStayWhileRanked) {

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "app/startup_problem.h"
 #include "platform/account.h"
 #include "platform/net/curl_http.h"
 #include "platform/sdl/keymap.h"
@@ -182,8 +183,21 @@ int main(int argc, char** argv) {
   options.Scale = settings.Settings().Scale;
   options.Bindings = settings.Settings().Bindings;
   options.Picture = settings.Settings().Picture;
-  return zv::sdl::RunGame(options, [&](const zv::sdl::TPlatformServices& services) {
-    return std::make_unique<TMainTarget>(services, paths, cl.Frames > 0 ? cl.Frames : -1, settings, resultServer, &http,
-                                         cl);
-  });
+  bool failed = false;
+  const int status = zv::sdl::RunGame(
+      options, [&](const zv::sdl::TPlatformServices& services) -> std::unique_ptr<zv::sdl::TFrameTarget> {
+        const int frames = cl.Frames > 0 ? cl.Frames : -1;
+        try {
+          return std::make_unique<TMainTarget>(services, paths, frames, settings, resultServer, &http, cl);
+        } catch (const std::exception& e) {
+          // Told in the game's window, where the pad closes it too; the system's box
+          // when it cannot be drawn there.
+          auto problem = zv::MakeStartupProblem(services, e.what(), frames);
+          if (!problem) throw;
+          std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
+          failed = true;
+          return problem;
+        }
+      });
+  return failed ? 1 : status;
 }

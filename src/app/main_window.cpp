@@ -273,7 +273,7 @@ void TfmZVMain::PlayFrame(int32_t lagCount) {
   }
   Game->Think(lagCount);
   Game->Draw();
-  GameTapes.Frame(*Game, dxi, lagCount);
+  if (const std::string problem = GameTapes.Frame(*Game, dxi, lagCount); !problem.empty()) ReportError(problem);
   if (Game->LevelDone) {
     EndPlay(Game->LevelExists(Game->LevelNo + 1) ? msLevelDone : msVictory);
     if (Menu->MenuState == msVictory) EndTape(TGameEnding::Victory);
@@ -310,7 +310,9 @@ bool TfmZVMain::AskForSet() {
   if (SetFixed || SetChosen) return false;
   TLevelSet campaign{Game->DataDir, "The campaign", "", true};
   SetChoices = {campaign};
-  for (const TLevelSet& s : FindLevelSets(Paths.HomeDir + "levels/")) SetChoices.push_back(s);
+  // The player's own sets after the campaign, then those shipped with the game.
+  for (const std::string& root : {Paths.HomeDir + "levels/", Game->DataDir + kShippedSetsFolder})
+    for (const TLevelSet& s : FindLevelSets(root)) SetChoices.push_back(s);
   if (SetChoices.size() < 2) return false;
   SetPick = 0;
   for (size_t i = 0; i < SetChoices.size(); ++i)
@@ -364,7 +366,11 @@ void TfmZVMain::DrawSetChooser() {
 void TfmZVMain::UseLevelSet(const TLevelSet& set, bool fixed) {
   PlayedSet = set;
   SetFixed = SetFixed || fixed;
-  const std::string home = set.Campaign ? Paths.HomeDir : set.Dir;
+  const std::string home = LevelSetHome(set, Paths.HomeDir, Game->DataDir);
+  // A shipped set's table lives in a folder of the player's that may not exist yet.
+  if (home != set.Dir && !set.Campaign)
+    if (const std::string why = FolderWriteProblem(home); !why.empty())
+      ReportError(home + ": " + why + "; scores will not be kept this time.");
   // A game under way ends on its own set's shelf, ranked by its own table.
   if (home != Game->HomeDir) EndTape(TGameEnding::Abandoned);
   Game->LevelDir = set.Campaign ? std::string() : set.Dir;

@@ -125,4 +125,19 @@ void TProblemBox::Draw(TSurface& surface) {
   Panel = DrawPanel(surface, lines, TSurface::Width / 2, TSurface::Height / 2);
 }
 
+TProblemScreen::TProblemScreen(const std::string& message, TPresenter* presenter, std::string* error) {
+  Surface.SetPresenter(presenter);
+  Timer.SetEnabled(true);
+  const std::string problem = Box.Show(message);
+  if (error) *error = problem;
+}
+
+void TProblemScreen::Frame() {
+  Input.Update();
+  Box.SeeEnter(Input.Key(vkReturn));
+  Surface.FillBlack();
+  Box.Draw(Surface);
+  Surface.Flip();
+}
+
 }  // namespace zv

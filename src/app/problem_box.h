@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/dxdraw.h"
 #include "platform/geometry.h"
+#include "platform/input.h"
+#include "platform/surface.h"
 #include "platform/text.h"
 
 namespace zv {
-
-class TSurface;
 
 class TProblemBox {
  public:
@@ -49,6 +50,27 @@ class TProblemBox {
   std::vector<TTextMask> Masks;
   TRect Panel{};
   bool EnterHeld = false;
+};
+
+// A problem met before the game could be made (its data folder gone): the box alone
+// on black in the game's window, closed as the game's boxes are, by Enter, Esc and the
+// pad, where the system's message box knows nothing of the pad.
+class TProblemScreen {
+ public:
+  // `error` gets a problem with the font ("" when fine): the box cannot be read then.
+  TProblemScreen(const std::string& message, TPresenter* presenter, std::string* error);
+  void KeyDown(uint8_t vk) { Box.KeyDown(vk); }
+  // Takes the frame's input and shows the box.
+  void Frame();
+  bool Done() const { return !Box.Open(); }
+  const TProblemBox& Shown() const { return Box; }
+
+  TInput Input;
+  TDXTimer Timer;
+  TSurface Surface;
+
+ private:
+  TProblemBox Box;
 };
 
 }  // namespace zv

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "assets/embedded.h"
 #include "game/hero.h"
 #include "platform/web/web_loop.h"
 #include "windows/name_entry.h"
@@ -193,6 +195,11 @@ class TMainTarget final : public zv::web::TFrameTarget {
 }  // namespace
 
 int main() {
+  // The music is not in the browser build's program but in files beside the page, so
+  // that the first visit waits only for what the first frame needs.
+  std::vector<std::string> music;
+  for (int k = 0; k < zv::EmbeddedTrackCount(); ++k) music.push_back(std::string("music/") + zv::EmbeddedTrack(k).Name + ".ogg");
+  zv::web::SetMusicFiles(music);
   zv::web::RunGame([](const zv::web::TPlatformServices& services) { return std::make_unique<TMainTarget>(services); });
   return 0;
 }

@@ -25,7 +25,9 @@ TEmbeddedBlob EmbeddedNameJpeg();    // name window art 300 x 200
 TEmbeddedBlob EmbeddedWave(int index);  // 0-7, RIFF WAVE
 TEmbeddedBlob EmbeddedIconPng(int size);  // application icon, size 48, 64, 128 or 256; empty if none
 
-// A music track (Ogg Vorbis, stereo), rendered from its score at build time.
+// A music track (Ogg Vorbis, stereo), rendered from its score at build time. The
+// browser build holds the table without the bytes (Ogg empty): the page fetches
+// music/<Name>.ogg instead.
 struct TEmbeddedTrack {
   TEmbeddedBlob Ogg{nullptr, 0};
   const char* Name = "";

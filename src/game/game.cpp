@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/fnv.h"
 #include "platform/image_list.h"
 #include "platform/pack.h"
 #include "platform/sound.h"
@@ -98,14 +99,17 @@ void TGame::LoadLevel(int32_t n) {
   if (n > kLastLevelNo || !FileExists(fileName)) return;
   // Everything is read and checked before anything changes: a bad level file or
   // background pack leaves the level, the roster and the game as they were.
-  TLevelFile& file = LevelReader->Read(ReadWholeFile(fileName, kMaxLevelFileBytes), fileName);
+  const std::vector<uint8_t> bytes = ReadWholeFile(fileName, kMaxLevelFileBytes);
+  TLevelFile& file = LevelReader->Read(bytes, fileName);
   if (file.Number != n) {
     // A file that carries another number: the level stays, as does its number.
     LevelDone = false;
     Rand.RandSeed = static_cast<uint32_t>(n) * static_cast<uint32_t>(n);
     return;
   }
+  const TLevelFileMark mark{Fnv1a64(bytes), bytes.size()};
   ApplyLevel(n, std::move(file), ReadPackFile(BackgroundFileName(n)));
+  LevelFileRead = mark;
 }
 
 void TGame::PlayLevelFile(TLevelFile file, TPoint start) {
@@ -124,6 +128,7 @@ void TGame::PlayLevelFile(TLevelFile file, TPoint start) {
 }
 
 void TGame::ApplyLevel(int32_t n, TLevelFile&& file, std::vector<TImageItem> background) {
+  LevelFileRead = {};  // LoadLevel marks its file once the level is in place
   LevelNo = n;
   LevelDone = false;
   Banked = false;

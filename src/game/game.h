@@ -100,6 +100,12 @@ constexpr void VisitFields(const TPlayCounters& c, V&& v) {
 }
 static_assert(ListsEveryField<TPlayCounters>, "a field of TPlayCounters is missing from its VisitFields");
 
+// The level file the level in play was read from, as replays name it.
+struct TLevelFileMark {
+  uint64_t Hash = 0;  // FNV-1a 64 of its bytes
+  uint64_t Size = 0;  // its bytes; 0 when the level was read from no file (the editor's)
+};
+
 // The game's play state is TPlayCounters (above), the parts it owns and the generator;
 // the rest are its components, folders and settings.
 class TGame : public TPlayCounters {
@@ -131,6 +137,8 @@ class TGame : public TPlayCounters {
   // background packs always come from DataDir.
   std::string LevelDir;
   uint64_t ContinueSeen = 0;  // ContinueFileStamp of the continue file as this copy last knew it
+  // Taken from the bytes LoadLevel read, so that recording a game reads no file in play.
+  TLevelFileMark LevelFileRead;
 
   // The shared generator of all game code (seeded with N x N when level N loads).
   TRandom Rand;

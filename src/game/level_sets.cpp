@@ -60,6 +60,22 @@ std::vector<TLevelSet> FindLevelSets(const std::string& root) {
   return sets;
 }
 
+std::string LevelSetHome(const TLevelSet& set, const std::string& playerHome, const std::string& dataDir) {
+  if (set.Campaign) return playerHome;
+  namespace fs = std::filesystem;
+  // The same folder however it was named (--levels takes any path to it).
+  auto folder = [](const std::string& s) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(s), ec);
+    if (ec) p = fs::path(s).lexically_normal();
+    return p.has_filename() ? p : p.parent_path();
+  };
+  const fs::path dir = folder(set.Dir);
+  if (dir.has_parent_path() && dir.parent_path() == folder(WithSlash(dataDir) + kShippedSetsFolder))
+    return playerHome + kShippedSetsFolder + dir.filename().string() + "/";
+  return set.Dir;
+}
+
 void WriteSetInfo(const std::string& dir, const std::string& name, const std::string& author) {
   const std::string text = "name = " + name + "\nauthor = " + author + "\n";
   WriteFileAtomic(WithSlash(dir) + kSetInfoFile, std::vector<uint8_t>(text.begin(), text.end()));

@@ -3,7 +3,8 @@
 // file, set.txt, naming the set and its author ("name = ...", "author = ..."). The
 // player's sets live in the levels/ folder beside the scores; a set keeps its own top
 // ten (scores.sav) and continue file (save.lvl) in its folder, so the campaign's stay
-// the campaign's. A set is shared as the folder itself.
+// the campaign's. A set is shared as the folder itself. The sets shipped with the game
+// lie in DATA/sets/ (which may be read-only): theirs are kept in the player's folder.
 #include <string>
 #include <vector>
 
@@ -17,12 +18,19 @@ struct TLevelSet {
 };
 
 constexpr const char* kSetInfoFile = "set.txt";
+// The shipped sets' folder below DATA, and below the player's folder the one that
+// keeps their tables, continue files and games (NAME/ for the set in DATA/sets/NAME/).
+constexpr const char* kShippedSetsFolder = "sets/";
 
 // The set in `dir` (its name from set.txt, else the folder's name). Throws TDataError
 // naming the folder when it holds no L01.lvl.
 TLevelSet ReadLevelSet(const std::string& dir);
 // The sets below `root` (each folder with an L01.lvl), by name; damaged ones are left out.
 std::vector<TLevelSet> FindLevelSets(const std::string& root);
+// Where the set keeps its table, continue file and games: the player's folder for the
+// campaign, sets/NAME/ in it for a set shipped in `dataDir`/sets/NAME/, else the set's
+// own folder. Every folder given ends in '/'.
+std::string LevelSetHome(const TLevelSet& set, const std::string& playerHome, const std::string& dataDir);
 // Writes set.txt atomically. Throws TWriteError.
 void WriteSetInfo(const std::string& dir, const std::string& name, const std::string& author);
 

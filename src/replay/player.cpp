@@ -25,6 +25,8 @@ uint8_t ReplayKeysOf(const TInput& in) {
   return keys;
 }
 
+TGameRecorder::TGameRecorder() : Frames(kReserveFrames), Checks(kReserveFrames / kGameCheckInterval + 2) {}
+
 void TGameRecorder::Begin(const TGame& g, bool fromContinue) {
   Replay = TReplay{};
   Replay.Version = kReplayVersionGame;
@@ -36,34 +38,37 @@ void TGameRecorder::Begin(const TGame& g, bool fromContinue) {
     Replay.Continue = {static_cast<uint8_t>(g.Hero->BombPower), g.Hero->ShotRange, g.Lives, g.LevelNo,
                        g.TotalEaten, g.TotalSpent, g.TotalKills};
   }
+  // Room for every level a game can have, and the first ten minutes of frames.
+  Replay.Levels.reserve(100);
+  Frames.Clear();
+  Checks.Clear();
+  Frames.Ready();
+  Checks.Ready();
+  Stopped.clear();
   Active = true;
 }
 
-void TGameRecorder::Frame(const TGame& g, const TInput& input, int32_t lag) {
-  if (!Active) return;
+bool TGameRecorder::Frame(const TGame& g, const TInput& input, int32_t lag) {
+  if (!Active) return true;
   if (Replay.Levels.empty() || Replay.Levels.back().Number != g.LevelNo) {
-    // A level begins: its file's checksum, and room for its frames.
-    TReplayLevel level;
-    level.Number = g.LevelNo;
-    level.FirstFrame = FrameCount();
-    try {
-      HashFile(g.LevelFileName(g.LevelNo), level.Hash, level.Size);
-    } catch (const TDataError&) {
-      // The level was read a moment ago; a file gone since leaves a replay that cannot be checked.
+    // A level begins, named by the file it was loaded from.
+    if (g.LevelFileRead.Size == 0) {
+      Active = false;
+      Stopped = "level " + std::to_string(g.LevelNo) +
+                " was read from no level file, so this game cannot be played again: it is not recorded";
+      return false;
     }
-    Replay.Levels.push_back(level);
-    Replay.Frames.reserve(Replay.Frames.size() + kReserveFrames);
-    Replay.Checks.reserve(Replay.Checks.size() + kReserveFrames / kGameCheckInterval + 2);
+    Replay.Levels.push_back({g.LevelNo, g.LevelFileRead.Hash, g.LevelFileRead.Size, FrameCount()});
   }
-  Replay.Frames.push_back({ReplayKeysOf(input), static_cast<uint16_t>(std::clamp(lag, 1, 1000)), false});
-  if (FrameCount() % kGameCheckInterval == 0)
-    Replay.Checks.push_back({FrameCount() - 1, DigestWholeGame(g)});
+  Frames.PushBack({ReplayKeysOf(input), static_cast<uint16_t>(std::clamp(lag, 1, 1000)), false});
+  if (FrameCount() % kGameCheckInterval == 0) Checks.PushBack({FrameCount() - 1, DigestWholeGame(g)});
+  return true;
 }
 
 void TGameRecorder::Seal(const TGame& g) {
   const int64_t last = FrameCount() - 1;
-  if (Active && last >= 0 && (Replay.Checks.empty() || Replay.Checks.back().Frame != last))
-    Replay.Checks.push_back({last, DigestWholeGame(g)});
+  if (Active && last >= 0 && (Checks.Empty() || Checks.Back().Frame != last))
+    Checks.PushBack({last, DigestWholeGame(g)});
 }
 
 TReplay TGameRecorder::Finish(const TGame& g, TGameEnding ending, const std::string& playerName) {
@@ -72,6 +77,8 @@ TReplay TGameRecorder::Finish(const TGame& g, TGameEnding ending, const std::str
   Replay.Ending = ending;
   Replay.FinalScore = g.FinalScore();
   Replay.PlayerName = playerName;
+  Replay.Frames = Frames.Take();
+  Replay.Checks = Checks.Take();
   TReplay out = std::move(Replay);
   Replay = TReplay{};
   return out;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "platform/input.h"
@@ -17,15 +18,60 @@ const char* GameVersion();
 // The keys of the frame the input table holds (its snapshot), as replay bits.
 uint8_t ReplayKeysOf(const TInput& input);
 
+// Items kept in blocks of a fixed room: when one is full the next is made, so what is
+// kept is never copied while more comes, and only one block in so many items allocates.
+template <class T>
+class TBlockList {
+ public:
+  explicit TBlockList(size_t room) : Room(room) {}
+  void Clear() {
+    Blocks.clear();
+    Count = 0;
+  }
+  // Makes the next block now, when the last is full or there is none.
+  void Ready() {
+    if (Blocks.empty() || Blocks.back().size() == Room) {
+      Blocks.emplace_back();
+      Blocks.back().reserve(Room);
+    }
+  }
+  void PushBack(const T& item) {
+    Ready();
+    Blocks.back().push_back(item);
+    ++Count;
+  }
+  size_t Size() const { return Count; }
+  bool Empty() const { return Count == 0; }
+  const T& Back() const { return Blocks.back().back(); }
+  // Everything kept, in order, as one list; the blocks are let go.
+  std::vector<T> Take() {
+    std::vector<T> all;
+    all.reserve(Count);
+    for (const std::vector<T>& b : Blocks) all.insert(all.end(), b.begin(), b.end());
+    Clear();
+    return all;
+  }
+
+ private:
+  size_t Room;
+  std::vector<std::vector<T>> Blocks;
+  size_t Count = 0;
+};
+
 // Records the game in progress: the main window calls Begin when a game starts, Frame
 // after each play frame's think and draw, and Finish when the game ends. Memory is
-// reserved as each level begins, so a frame allocates nothing.
+// made ready at Begin and then once in so many frames; each level's file is named by
+// the mark the game took as it loaded the level, so a frame reads no file.
 class TGameRecorder {
  public:
+  TGameRecorder();
   // A new game, or (fromContinue) the game just continued from the continue file.
   void Begin(const TGame& game, bool fromContinue);
   bool Recording() const { return Active; }
-  void Frame(const TGame& game, const TInput& input, int32_t lag);
+  // False when the recording stopped at this frame: the level begun was read from no
+  // level file, so no replay could be checked; Problem() says so.
+  bool Frame(const TGame& game, const TInput& input, int32_t lag);
+  const std::string& Problem() const { return Stopped; }
   // The checkpoint of the last frame played, from the state that frame left (Finish
   // adds it otherwise): game over banks the level's counts after the last frame, and a
   // replay played again compares that frame before banking.
@@ -33,14 +79,17 @@ class TGameRecorder {
   // The game ended; the replay holds its frames (none when no play frame ran) and result.
   TReplay Finish(const TGame& game, TGameEnding ending, const std::string& playerName);
   // Play frames recorded in the current game.
-  int64_t FrameCount() const { return static_cast<int64_t>(Replay.Frames.size()); }
+  int64_t FrameCount() const { return static_cast<int64_t>(Frames.Size()); }
 
-  // Frames reserved as a level begins: ten minutes of play.
+  // Frames made ready at a time: ten minutes of play.
   static constexpr size_t kReserveFrames = 18000;
 
  private:
-  TReplay Replay;
+  TReplay Replay;  // the header and the levels; frames and checks are kept below until Finish
+  TBlockList<TReplayFrame> Frames;
+  TBlockList<TReplayCheck> Checks;
   bool Active = false;
+  std::string Stopped;
 };
 
 // Plays a whole game's replay (version 2) on a game object of its own, with its own

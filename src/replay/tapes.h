@@ -18,7 +18,10 @@ class TGameTapes {
   // A game begins (a game still being recorded ends first, abandoned).
   std::string Begin(const TGame& game, bool fromContinue, const std::string& playerName,
                     std::span<const TRankedGame> top);
-  void Frame(const TGame& game, const TInput& input, int32_t lag) { Recorder.Frame(game, input, lag); }
+  // After each play frame; "" or, once, why the game stopped being recorded, for the player.
+  std::string Frame(const TGame& game, const TInput& input, int32_t lag) {
+    return Recorder.Frame(game, input, lag) ? std::string() : Recorder.Problem();
+  }
   // The last frame's checkpoint, before anything after the frames changes the game.
   void Seal(const TGame& game) { Recorder.Seal(game); }
   bool Recording() const { return Recorder.Recording(); }

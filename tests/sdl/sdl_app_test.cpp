@@ -116,7 +116,13 @@ TEST_F(SdlAppTest, EndingAGameInProgressIsAskedFirstAndEscGoesBackToIt) {
          t.Tap(SDL_SCANCODE_ESCAPE);  // the main menu
          t.Choose(TMainEntry::NewGame);
        },
-       [](SdlAppTest& t) { return t.Main->Mode() == TAppMode::Play && t.Main->Game->Dots == 0; }},
+       [](SdlAppTest& t) {
+         // Then which levels (the Workshop ships beside the campaign): Enter takes the
+         // first choice, the campaign.
+         if (!t.Main->ChoosingSet() || t.Main->Game->Dots != 77) return false;
+         t.Tap(SDL_SCANCODE_RETURN);
+         return t.Main->Mode() == TAppMode::Play && t.Main->Game->Dots == 0;
+       }},
       {"continue",
        [](SdlAppTest& t) {
          t.Tap(SDL_SCANCODE_ESCAPE);
@@ -184,6 +190,10 @@ TEST_F(SdlAppTest, AnEnterStillHeldFromTheMenuDoesNotAnswerTheQuestion) {
   Frames(1);
   Tap(SDL_SCANCODE_RETURN);
   EXPECT_FALSE(Main->QuestionOpen());
+  // The yes does not answer the next question too: which levels.
+  ASSERT_TRUE(Main->ChoosingSet());
+  EXPECT_EQ(Main->Game->Dots, 77);
+  Tap(SDL_SCANCODE_RETURN);
   EXPECT_EQ(Main->Game->Dots, 0);
 }
 

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "main_target.h"
 #include "app/main_window.h"
+#include "app/startup_problem.h"
 #include "platform/sdl/event_pump.h"
 #include "windows/name_entry.h"
 #include "windows/top10.h"
@@ -35,7 +39,13 @@ class SdlPadWindowsTest : public testing::Test {
 
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    Pump = std::make_unique<TEventPump>(Main->dxi, *Target);
+    UsePump(Main->dxi, *Target);
+  }
+  // The pump delivers to `target`; the pad is plugged in for it to find.
+  void UsePump(TInput& input, TEventTarget& target) {
+    Pump.reset();
+    Unplug();
+    Pump = std::make_unique<TEventPump>(input, target);
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -49,9 +59,16 @@ class SdlPadWindowsTest : public testing::Test {
     Drain();
     ASSERT_TRUE(Pump->PadOpen());
   }
+  void Unplug() {
+    if (Joy) SDL_JoystickClose(Joy);
+    if (Device >= 0) SDL_JoystickDetachVirtual(Device);
+    Joy = nullptr;
+    Device = -1;
+    Drain();
+  }
   void TearDown() override {
     Pump.reset();
-    if (Joy) SDL_JoystickClose(Joy);
+    Unplug();
     SDL_Quit();
     Main.reset();
     std::error_code ec;
@@ -60,7 +77,8 @@ class SdlPadWindowsTest : public testing::Test {
   void Drain() {
     SDL_JoystickUpdate();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Pump->Handle(e);
+    while (SDL_PollEvent(&e))
+      if (Pump) Pump->Handle(e);
   }
   // A press and release, with a frame between as a player's hands make.
   void Press(SDL_GameControllerButton b) {
@@ -129,3 +147,100 @@ TEST_F(SdlPadWindowsTest, BOrBackCancelsTheNameEntry) {
 }
 
 }  // namespace
+
+// The top-ten window's highlight goes from game to game on the pad's directions as on
+// the arrow keys: the d-pad and the stick, down and up, round the table.
+TEST_F(SdlPadWindowsTest, ThePadMovesTheTopTensHighlightAsTheArrowsDo) {
+  const std::array<bool, 10> rows{true, false, true, true, false, false, false, false, true, false};
+  auto open = [&] {
+    Main->ShowTop10();
+    auto* w = dynamic_cast<TForm2*>(Main->Modal.get());
+    EXPECT_NE(w, nullptr);
+    w->SetReplayRows(rows);
+    return w;
+  };
+  // Each move by the pad, and the arrow key it stands for.
+  struct TMove {
+    std::function<void()> Pad;
+    uint8_t Key;
+  };
+  const std::vector<TMove> moves = {
+      {[&] { Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }, vkDown},
+      {[&] { Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }, vkDown},
+      {[&] { Stick(30000); Stick(0); }, vkDown},
+      {[&] { Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }, vkDown},  // round to the first
+      {[&] { Press(SDL_CONTROLLER_BUTTON_DPAD_UP); }, vkUp},
+      {[&] { Stick(-30000); Stick(0); }, vkUp},
+  };
+  std::vector<int32_t> byPad, byKeys;
+  TForm2* w = open();
+  for (const TMove& m : moves) {
+    m.Pad();
+    ASSERT_EQ(Main->Modal.get(), w);
+    byPad.push_back(w->Selected());
+  }
+  Press(SDL_CONTROLLER_BUTTON_START);
+  ASSERT_EQ(Main->Modal, nullptr);
+  w = open();
+  for (const TMove& m : moves) {
+    Main->FormKeyDown(m.Key);
+    Main->dxtTimer(1);
+    byKeys.push_back(w->Selected());
+  }
+  EXPECT_EQ(byKeys, (std::vector<int32_t>{2, 3, 8, 0, 8, 3}));
+  EXPECT_EQ(byPad, byKeys);
+}
+
+// The box of a problem met before the game could be made (its data folder gone)
+// closes on the pad's Start, Back and A as on Enter and Esc; the pad's other buttons
+// leave it up. The program ends when it closes.
+TEST_F(SdlPadWindowsTest, ThePadClosesTheBoxOfAProblemAtStart) {
+  const auto key = [](SDL_Scancode code) {
+    return [code] {
+      for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = code;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+      }
+    };
+  };
+  const auto button = [this](SDL_GameControllerButton b) {
+    return [this, b] {
+      SDL_JoystickSetVirtualButton(Joy, b, 1);
+      SDL_JoystickUpdate();
+      SDL_JoystickSetVirtualButton(Joy, b, 0);
+    };
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Press;
+    bool Closes;
+  };
+  const TCase cases[] = {
+      {"Start", button(SDL_CONTROLLER_BUTTON_START), true},
+      {"Back", button(SDL_CONTROLLER_BUTTON_BACK), true},
+      {"A", button(SDL_CONTROLLER_BUTTON_A), true},
+      {"X", button(SDL_CONTROLLER_BUTTON_X), false},
+      {"right shoulder", button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), false},
+      {"Enter", key(SDL_SCANCODE_RETURN), true},
+      {"Esc", key(SDL_SCANCODE_ESCAPE), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TFrameTarget> box =
+        MakeStartupProblem(TPlatformServices{}, "The game's data folder is missing.\n/opt/z/DATA/\nReinstall the game.");
+    ASSERT_NE(box, nullptr);
+    UsePump(box->Input(), *box);
+    box->Frame(1);  // the first frame shows it
+    ASSERT_FALSE(box->CloseRequested());
+    c.Press();
+    Drain();
+    box->Frame(1);
+    Drain();
+    box->Frame(1);
+    EXPECT_EQ(box->CloseRequested(), c.Closes);
+    Pump.reset();
+  }
+}

@@ -132,8 +132,7 @@ TEST_P(ProvingTest, AnythingElseLeavesTheResultUnprovenWithItsReason) {
   const TReplay game = RecordGame(ZELVORN_TEST_DATA_DIR, Dir / "home", 1200, "Bo");
   // The same game on levels of another deployment: level 1 with one cell changed.
   const fs::path other = Dir / "other-levels";
-  fs::create_directories(other);
-  for (const auto& e : fs::directory_iterator(ZELVORN_TEST_DATA_DIR)) fs::copy_file(e.path(), other / e.path().filename());
+  fs::copy(ZELVORN_TEST_DATA_DIR, other, fs::copy_options::recursive);  // the shipped sets' folders too
   {
     std::ifstream in(other / "L01.lvl", std::ios::binary);
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -106,10 +106,14 @@ class Cdp:
         self.next_id = 0
         self.events = []
 
-    def call(self, method, **params):
+    def call(self, method, session=None, **params):
+        """A DevTools command; `session`: to a target attached with flatten=True."""
         self.next_id += 1
         my = self.next_id
-        self.ws.send(json.dumps({"id": my, "method": method, "params": params}))
+        msg = {"id": my, "method": method, "params": params}
+        if session:
+            msg["sessionId"] = session
+        self.ws.send(json.dumps(msg))
         while True:
             msg = json.loads(self.ws.recv())
             if msg.get("id") == my:
@@ -199,9 +203,9 @@ class Script:
         return "\n".join(lines) + "\n"
 
 
-# The frame where a replay's input starts: the intro skipped and a new game begun by two
-# Enters from the menu.
-GAME_START = 170
+# The frame where a replay's input starts: the intro skipped and a new game begun by
+# Enters from the menu, the last answering which levels (the campaign, the first choice).
+GAME_START = 180
 
 
 def game_from_menu(frames, after):
@@ -210,6 +214,7 @@ def game_from_menu(frames, after):
     game = Script(GAME_START + len(frames) + after)
     game.hold(150, 150, "Enter")
     game.hold(160, 160, "Enter")
+    game.hold(170, 170, "Enter")
     for i, (keys, lag) in enumerate(frames):
         game.held[GAME_START + i] = set(keys)
         game.lag[GAME_START + i] = lag
@@ -535,7 +540,8 @@ def main():
         walk = Script(420)
         walk.hold(150, 150, "Enter")
         walk.hold(160, 160, "Enter")
-        walk.hold(170, 260, "Up")
+        walk.hold(170, 170, "Enter")  # which levels: the campaign
+        walk.hold(180, 260, "Up")
         walk.hold(261, 400, "Right")
 
         def walk_like_runner():
@@ -606,7 +612,7 @@ def main():
             page.run(walk, 141, 151)  # Enter: the main menu, and the browser lets the sound start
             cdp.wait("Module.zvAudio.state === 'running'", 10, "the sound to start after the first key")
             until_track(1, "the main menu")
-            page.run(walk, 152, 175)  # Enter: a new game
+            page.run(walk, 152, 175)  # Enter: a new game, Enter: the campaign
             until_track(4, "play in the garden")
             full = cdp.eval("Module.zvMusic.master.gain.value")
             assert full > 0.3, f"the music's volume {full}"
@@ -626,8 +632,41 @@ def main():
             started = cdp.eval("Module.zvMusic.started")
             assert started == [0, 1, 4], f"tracks started: {started}"
             suite.figures["music tracks decoded in the browser"] = len(started)
+            # The tracks are files of their own, asked for only once the first frame was shown.
+            early = cdp.eval("performance.getEntriesByType('resource').filter((e) => e.name.includes('/music/'))"
+                             ".filter((e) => e.startTime < Module.zvFirstFrameAt).map((e) => e.name)")
+            assert early == [], f"music fetched before the first frame: {early}"
+            fetched = cdp.eval("Module.zvMusicFiles.state.map((s, k) => s === 2 ? k : -1).filter((k) => k >= 0)")
+            assert {0, 1, 4} <= set(fetched), f"tracks fetched: {fetched}"
         suite.check("music waits for the first key, then follows the screen with one source at a time",
                     music_follows_screen)
+
+        def music_unreachable():
+            # With every music file refused the game starts and plays, silent, and the
+            # page says why in its console.
+            cdp.call("Network.enable")
+            cdp.call("Network.setBlockedURLs", urls=["*/music/*"])
+            try:
+                del cdp.events[:]
+                load("?step")
+                page.run(walk, 0, 175)  # the intro, the main menu, a new game
+                cdp.wait("Module.zvMusicFiles.state[4] === 3", 20, "the garden's file to be refused")
+                page.run(walk, 176, 260)
+                st = page.state()
+                assert st["Mode"] == 2 and st["LevelNo"] == 1, f"no game under way: {st}"
+                assert cdp.eval("Module.zvMusic.track") == -1 and not cdp.eval("Module.zvMusic.started"), \
+                    "a track plays without its file"
+                cdp.call("Runtime.evaluate", expression="0")
+                warned = [e for e in cdp.events if e["method"] == "Runtime.consoleAPICalled" and
+                          any("could not be fetched" in str(a.get("value", "")) for a in e["params"]["args"])]
+                assert warned, "the page did not say why the music is silent"
+                thrown = [e for e in cdp.events if e["method"] == "Runtime.exceptionThrown"]
+                assert not thrown, f"exceptions: {thrown[:1]}"
+            finally:
+                cdp.call("Network.setBlockedURLs", urls=[])
+                cdp.call("Network.disable")
+        suite.check("with the music files unreachable the game starts and plays, silent",
+                    music_unreachable)
 
         def full_screen():
             probe = cdp.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
@@ -864,6 +903,25 @@ def main():
             st = page.state()
             assert st["Mode"] == 2, f"not in play: {st['Mode']}, {st['MenuState']}, {st.get('Notes', st.get('Note'))}"
             assert (st["Hero"]["X"], st["Hero"]["Y"]) == (48, 48), f"not the edited level: {st['Hero']}"
+            # Won, the set's game is kept beside its own table and stays in the storage: a
+            # file not read back at the next start would be dropped when the page is left again.
+            cdp.eval("Module.zvStep(300, 1)")
+            st = page.state()
+            assert st["Mode"] != 2, f"the set's level was not won: {st['Mode']}, {st['MenuState']}"
+            kept = "zelvorn:levels/My levels/replays/000001.replay"
+            # A shipped set's games are kept in sets/NAME/replays/ of the player's folder;
+            # a name that would leave its folder is never read back.
+            shipped = "zelvorn:sets/Workshop/replays/000001.replay"
+            for again in (False, True):
+                if again:
+                    cdp.eval(f"localStorage.setItem('{shipped}', localStorage.getItem('{kept}'))")
+                    cdp.eval(f"localStorage.setItem('zelvorn:sets/../x.replay', localStorage.getItem('{kept}'))")
+                    load(clear=False)
+                leave()
+                stored = cdp.eval("Object.keys(localStorage).filter(k => k.startsWith('zelvorn:')).sort()")
+                assert kept in stored, f"stored (after {'a' if again else 'no'} reload): {stored}"
+            assert shipped in stored, f"stored: {stored}"
+            assert "zelvorn:sets/../x.replay" not in stored and "zelvorn:x.replay" not in stored, f"stored: {stored}"
         suite.check("a level made in the browser's editor is kept in its storage and played from it after a reload",
                     edited_level_survives_reload)
 

@@ -99,9 +99,7 @@ void DrawHero(cairo_t* cr, int dir) {
       Eye(cr, cx + 6, cy + 3, 4.6, 5.6, 0, 1.2);
       cairo_new_path(cr);
       cairo_arc(cr, cx, cy + 8, 4, 0.2 * M_PI, 0.8 * M_PI);
-      SetColour(cr, 0x7A3A1A);
-      cairo_set_line_width(cr, 1.6);
-      cairo_stroke(cr);
+      Stroke(cr, 1.6, 0x7A3A1A);
       break;
     case 3:  // down: looking down, towards the way
       Lamp(cr, cx, cy - 12, 4);
@@ -161,9 +159,7 @@ void DrawShooter(cairo_t* cr, const TShooterStyle& st, int dir) {
       cairo_move_to(cr, 24 + side * 13 - 4, 34 + k * 3.5);
       cairo_line_to(cr, 24 + side * 13 + 4, 34 + k * 3.5);
     }
-    SetColour(cr, 0x2A2E38);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    Stroke(cr, 1, 0x2A2E38);
   }
   if (dir == 1) DrawBarrel(cr, dir, steel);
   // Chassis.
@@ -182,9 +178,7 @@ void DrawShooter(cairo_t* cr, const TShooterStyle& st, int dir) {
     cairo_line_to(cr, 18, 25);
     cairo_move_to(cr, 34, 15);
     cairo_line_to(cr, 30, 25);
-    SetColour(cr, Darker(st.Armour, 0.5));
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    Stroke(cr, 1.2, Darker(st.Armour, 0.5));
     for (double x : {13.0, 19.0, 29.0, 35.0}) {
       CirclePath(cr, x, 22, 1.3);
       FillFlat(cr, Lighter(st.Armour, 0.5), 0);
@@ -197,9 +191,7 @@ void DrawShooter(cairo_t* cr, const TShooterStyle& st, int dir) {
     cairo_move_to(cr, 24, 24);
     cairo_line_to(cr, 28, 13);
     cairo_line_to(cr, 33, 24);
-    SetColour(cr, Lighter(st.Armour, 0.6), 0.9);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    Stroke(cr, 1.2, Lighter(st.Armour, 0.6), 0.9);
   }
   Highlight(cr, 18, 16, 4, 2.5, 0.8);
   // Signal eye.
@@ -267,9 +259,7 @@ void DrawRollerH(cairo_t* cr, const TRollerStyle& st, int p) {
   FillShaded(cr, st.Body, cx, cy, 15, 2);
   // Rim ring and spokes show the turn.
   CirclePath(cr, cx, cy, 10.5);
-  SetColour(cr, st.Rim);
-  cairo_set_line_width(cr, 1.6);
-  cairo_stroke(cr);
+  Stroke(cr, 1.6, st.Rim);
   for (int k = 0; k < 4; ++k) {
     const double a = phase + k * M_PI / 2 + M_PI / 8;
     if (st.Kind == 1) {
@@ -279,9 +269,7 @@ void DrawRollerH(cairo_t* cr, const TRollerStyle& st, int p) {
     }
     cairo_move_to(cr, cx + 4 * std::cos(a), cy + 4 * std::sin(a));
     cairo_line_to(cr, cx + 10 * std::cos(a), cy + 10 * std::sin(a));
-    SetColour(cr, Darker(st.Body, 0.45));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    Stroke(cr, 2, Darker(st.Body, 0.45));
   }
   CirclePath(cr, cx, cy, 4.5);
   FillShaded(cr, st.Rim, cx, cy, 4.5, 1.4);
@@ -291,9 +279,7 @@ void DrawRollerH(cairo_t* cr, const TRollerStyle& st, int p) {
       cairo_move_to(cr, cx + 5 * std::cos(a), cy + 5 * std::sin(a));
       cairo_line_to(cr, cx + 14 * std::cos(a + 0.5), cy + 14 * std::sin(a + 0.5));
     }
-    SetColour(cr, 0xFFF7C8, 0.9);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    Stroke(cr, 1.2, 0xFFF7C8, 0.9);
   }
   Highlight(cr, cx - 6, cy - 7, 4, 2.6, 0.7);
 }
@@ -334,9 +320,7 @@ void DrawRollerV(cairo_t* cr, const TRollerStyle& st, int p) {
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(g);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  Stroke(cr, 2, kOutline);
   // Tread bands moving with the turn.
   for (int k = 0; k < n; ++k) {
     const double th = phase + k * 2 * M_PI / n + M_PI / n;
@@ -345,9 +329,7 @@ void DrawRollerV(cairo_t* cr, const TRollerStyle& st, int p) {
     const double y = cy - (R - 1.5) * s;
     cairo_move_to(cr, cx - 10, y);
     cairo_line_to(cr, cx + 10, y);
-    SetColour(cr, Darker(st.Body, 0.5), 0.5 + 0.5 * c);
-    cairo_set_line_width(cr, 1.2 + 1.5 * c);
-    cairo_stroke(cr);
+    Stroke(cr, 1.2 + 1.5 * c, Darker(st.Body, 0.5), 0.5 + 0.5 * c);
     if (st.Kind == 1) {
       CirclePath(cr, cx - 6, y + 2.5 * c, 1.1 + 0.4 * c);
       CirclePath(cr, cx + 6, y + 2.5 * c, 1.1 + 0.4 * c);
@@ -357,9 +339,7 @@ void DrawRollerV(cairo_t* cr, const TRollerStyle& st, int p) {
       cairo_move_to(cr, cx - 8, y);
       cairo_line_to(cr, cx, y + 3 * c);
       cairo_line_to(cr, cx + 8, y);
-      SetColour(cr, 0xFFF4C0, 0.8);
-      cairo_set_line_width(cr, 1);
-      cairo_stroke(cr);
+      Stroke(cr, 1, 0xFFF4C0, 0.8);
     }
   }
   // Axle caps.
@@ -396,9 +376,7 @@ void DrawBomb(cairo_t* cr, const TBombStyle& st, int p) {
     // Lights around the belt, one brighter running round with the pattern.
     cairo_move_to(cr, cx - r, cy);
     cairo_curve_to(cr, cx - r * 0.5, cy + r * 0.35, cx + r * 0.5, cy + r * 0.35, cx + r, cy);
-    SetColour(cr, 0x2B3040);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    Stroke(cr, 2.5, 0x2B3040);
     for (int k = 0; k < 4; ++k) {
       const double x = cx - r * 0.6 + k * r * 0.4;
       const bool on = (k == p % 4) || p == 4;
@@ -412,9 +390,7 @@ void DrawBomb(cairo_t* cr, const TBombStyle& st, int p) {
   FillShaded(cr, 0x7A8090, cx + r * 0.35, cy - r, 4, 1.4);
   cairo_move_to(cr, cx + r * 0.35 + 0.5, cy - r - 2);
   cairo_curve_to(cr, cx + r * 0.5, cy - r - 7, cx + r * 0.9, cy - r - 5, cx + r * 0.95, cy - r - 8);
-  SetColour(cr, st.Fuse);
-  cairo_set_line_width(cr, 2.2);
-  cairo_stroke(cr);
+  Stroke(cr, 2.2, st.Fuse);
   // Spark, flickering.
   const double sx = cx + r * 0.95, sy = cy - r - 8;
   const double sr = (p % 2) ? 5.5 : 4;

@@ -28,103 +28,106 @@ zv::TImageItem Strip(const std::string& name, int n, int size, std::optional<zv:
 
 // ---- ground decorations: moss, pebbles, cracks, lamp; lit from variant 4 on ----
 
+// Moss tufts; lit: blooming with flowers.
+void DecorationMoss(cairo_t* cr, bool lit, int frame) {
+  TRand rnd(3);
+  for (int k = 0; k < 5; ++k) {
+    const double x = rnd.Range(10, 38), y = rnd.Range(14, 40);
+    const double sway = (frame ? 1.2 : -1.2) * (k % 2 ? 1 : -1);
+    for (int b = -2; b <= 2; ++b) {
+      cairo_move_to(cr, x + b * 1.6, y + 4);
+      cairo_curve_to(cr, x + b * 1.8, y, x + b * 2.6 + sway, y - 3, x + b * 3 + sway, y - 6 - std::abs(b));
+    }
+    SetColour(cr, kOutline);
+    cairo_set_line_width(cr, 3.2);
+    cairo_stroke_preserve(cr);
+    Stroke(cr, 1.6, lit ? 0x6ED04A : 0x3E6A34);
+    if (lit && k % 2 == 0) {
+      const double fx = x + sway, fy = y - 8;
+      StarPath(cr, fx, fy, 3.4, 1.5, 5, frame * 0.3);
+      FillFlat(cr, k == 2 ? 0xFF90C0 : 0xFFE060, 1);
+      CirclePath(cr, fx, fy, 1);
+      FillFlat(cr, 0xFFFFFF, 0);
+    }
+  }
+}
+
+// Pebbles; lit: glowing crystals among them.
+void DecorationPebbles(cairo_t* cr, bool lit, int frame) {
+  TRand rnd(10);
+  for (int k = 0; k < 6; ++k) {
+    const double x = rnd.Range(9, 39), y = rnd.Range(10, 39), r = rnd.Range(2.5, 4.5);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1.3, 1);
+    CirclePath(cr, 0, 0, r);
+    cairo_restore(cr);
+    const bool glow = lit && k % 2 == 0;
+    if (glow) Glow(cr, x, y, r * 3, 0x70E0FF, frame ? 0.9 : 0.6);
+    FillShaded(cr, glow ? 0x7CE8FF : 0x7A7468, x, y, r, 1.4);
+    if (k % 3 == frame) Highlight(cr, x - r * 0.4, y - r * 0.4, r * 0.5, r * 0.35, 0.9);
+  }
+}
+
+// Cracks; lit: light shining through them.
+void DecorationCracks(cairo_t* cr, bool lit, int frame) {
+  const uint32_t col = lit ? (frame ? 0xFFC040 : 0xFF9A30) : 0x2A2530;
+  if (lit) Glow(cr, 24, 24, 18, 0xFF9A30, frame ? 0.55 : 0.4);
+  cairo_move_to(cr, 8, 14);
+  cairo_line_to(cr, 17, 20);
+  cairo_line_to(cr, 22, 17);
+  cairo_line_to(cr, 30, 27);
+  cairo_line_to(cr, 40, 30);
+  cairo_move_to(cr, 22, 17);
+  cairo_line_to(cr, 24, 9);
+  cairo_move_to(cr, 30, 27);
+  cairo_line_to(cr, 27, 38);
+  cairo_line_to(cr, 31, 42);
+  if (lit) {
+    SetColour(cr, 0x5A2A10);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke_preserve(cr);
+  }
+  Stroke(cr, lit ? 2 : 2.4, col);
+  // A grain of dust trickling into the crack.
+  CirclePath(cr, frame ? 29 : 27, frame ? 31 : 25, 1.6);
+  FillFlat(cr, lit ? 0xFFE890 : 0x8A8070, 0.8);
+}
+
+// A small lamp on a post; lit: burning.
+void DecorationLamp(cairo_t* cr, bool lit, int frame) {
+  if (lit) Glow(cr, 24, 17, 17, 0xFFE080, frame ? 0.95 : 0.75);
+  cairo_save(cr);
+  cairo_translate(cr, 24, 40);
+  cairo_scale(cr, 8, 3);
+  CirclePath(cr, 0, 0, 1);
+  cairo_restore(cr);
+  FillFlat(cr, 0x3A3440, 1.2);
+  RoundRect(cr, 22, 22, 4, 18, 1.5);
+  FillShaded(cr, 0x6A6070, 24, 30, 5, 1.4);
+  RoundRect(cr, 18, 10, 12, 13, 3);
+  FillShaded(cr, lit ? 0xFFE890 : 0x5A5466, 24, 16, 8, 1.6);
+  cairo_move_to(cr, 18, 16.5);
+  cairo_line_to(cr, 30, 16.5);
+  cairo_move_to(cr, 24, 10);
+  cairo_line_to(cr, 24, 23);
+  Stroke(cr, 1.2, kOutline);
+  if (lit) {
+    CirclePath(cr, 24, 16.5, frame ? 3 : 2.3);
+    FillFlat(cr, 0xFFFFF0, 0);
+  } else {
+    // A last ember in the cold lamp, flickering.
+    CirclePath(cr, 24, 19, frame ? 1.6 : 1.1);
+    FillFlat(cr, frame ? 0xC05020 : 0x803018, 0);
+  }
+}
+
 void DrawDecoration(cairo_t* cr, int kind, bool lit, int frame) {
-  TRand rnd(static_cast<uint32_t>(kind * 7 + 3));
   switch (kind) {
-    case 0: {  // moss tufts; lit: blooming with flowers
-      for (int k = 0; k < 5; ++k) {
-        const double x = rnd.Range(10, 38), y = rnd.Range(14, 40);
-        const double sway = (frame ? 1.2 : -1.2) * (k % 2 ? 1 : -1);
-        for (int b = -2; b <= 2; ++b) {
-          cairo_move_to(cr, x + b * 1.6, y + 4);
-          cairo_curve_to(cr, x + b * 1.8, y, x + b * 2.6 + sway, y - 3, x + b * 3 + sway, y - 6 - std::abs(b));
-        }
-        SetColour(cr, kOutline);
-        cairo_set_line_width(cr, 3.2);
-        cairo_stroke_preserve(cr);
-        SetColour(cr, lit ? 0x6ED04A : 0x3E6A34);
-        cairo_set_line_width(cr, 1.6);
-        cairo_stroke(cr);
-        if (lit && k % 2 == 0) {
-          const double fx = x + sway, fy = y - 8;
-          StarPath(cr, fx, fy, 3.4, 1.5, 5, frame * 0.3);
-          FillFlat(cr, k == 2 ? 0xFF90C0 : 0xFFE060, 1);
-          CirclePath(cr, fx, fy, 1);
-          FillFlat(cr, 0xFFFFFF, 0);
-        }
-      }
-      break;
-    }
-    case 1: {  // pebbles; lit: glowing crystals among them
-      for (int k = 0; k < 6; ++k) {
-        const double x = rnd.Range(9, 39), y = rnd.Range(10, 39), r = rnd.Range(2.5, 4.5);
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, 1.3, 1);
-        CirclePath(cr, 0, 0, r);
-        cairo_restore(cr);
-        const bool glow = lit && k % 2 == 0;
-        if (glow) Glow(cr, x, y, r * 3, 0x70E0FF, frame ? 0.9 : 0.6);
-        FillShaded(cr, glow ? 0x7CE8FF : 0x7A7468, x, y, r, 1.4);
-        if (k % 3 == frame) Highlight(cr, x - r * 0.4, y - r * 0.4, r * 0.5, r * 0.35, 0.9);
-      }
-      break;
-    }
-    case 2: {  // cracks; lit: light shining through them
-      const uint32_t col = lit ? (frame ? 0xFFC040 : 0xFF9A30) : 0x2A2530;
-      if (lit) Glow(cr, 24, 24, 18, 0xFF9A30, frame ? 0.55 : 0.4);
-      cairo_move_to(cr, 8, 14);
-      cairo_line_to(cr, 17, 20);
-      cairo_line_to(cr, 22, 17);
-      cairo_line_to(cr, 30, 27);
-      cairo_line_to(cr, 40, 30);
-      cairo_move_to(cr, 22, 17);
-      cairo_line_to(cr, 24, 9);
-      cairo_move_to(cr, 30, 27);
-      cairo_line_to(cr, 27, 38);
-      cairo_line_to(cr, 31, 42);
-      if (lit) {
-        SetColour(cr, 0x5A2A10);
-        cairo_set_line_width(cr, 4);
-        cairo_stroke_preserve(cr);
-      }
-      SetColour(cr, col);
-      cairo_set_line_width(cr, lit ? 2 : 2.4);
-      cairo_stroke(cr);
-      // A grain of dust trickling into the crack.
-      CirclePath(cr, frame ? 29 : 27, frame ? 31 : 25, 1.6);
-      FillFlat(cr, lit ? 0xFFE890 : 0x8A8070, 0.8);
-      break;
-    }
-    default: {  // a small lamp on a post; lit: burning
-      if (lit) Glow(cr, 24, 17, 17, 0xFFE080, frame ? 0.95 : 0.75);
-      cairo_save(cr);
-      cairo_translate(cr, 24, 40);
-      cairo_scale(cr, 8, 3);
-      CirclePath(cr, 0, 0, 1);
-      cairo_restore(cr);
-      FillFlat(cr, 0x3A3440, 1.2);
-      RoundRect(cr, 22, 22, 4, 18, 1.5);
-      FillShaded(cr, 0x6A6070, 24, 30, 5, 1.4);
-      RoundRect(cr, 18, 10, 12, 13, 3);
-      FillShaded(cr, lit ? 0xFFE890 : 0x5A5466, 24, 16, 8, 1.6);
-      cairo_move_to(cr, 18, 16.5);
-      cairo_line_to(cr, 30, 16.5);
-      cairo_move_to(cr, 24, 10);
-      cairo_line_to(cr, 24, 23);
-      SetColour(cr, kOutline);
-      cairo_set_line_width(cr, 1.2);
-      cairo_stroke(cr);
-      if (lit) {
-        CirclePath(cr, 24, 16.5, frame ? 3 : 2.3);
-        FillFlat(cr, 0xFFFFF0, 0);
-      } else {
-        // A last ember in the cold lamp, flickering.
-        CirclePath(cr, 24, 19, frame ? 1.6 : 1.1);
-        FillFlat(cr, frame ? 0xC05020 : 0x803018, 0);
-      }
-      break;
-    }
+    case 0: DecorationMoss(cr, lit, frame); break;
+    case 1: DecorationPebbles(cr, lit, frame); break;
+    case 2: DecorationCracks(cr, lit, frame); break;
+    default: DecorationLamp(cr, lit, frame); break;
   }
 }
 
@@ -148,28 +151,23 @@ void DrawPortal(cairo_t* cr, int p) {
       if (i == 0) cairo_move_to(cr, x, y);
       else cairo_line_to(cr, x, y);
     }
-    SetColour(cr, p == 4 ? 0x5A78C0 : 0x8CD8FF);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Stroke(cr, 3, p == 4 ? 0x5A78C0 : 0x8CD8FF);
   }
   CirclePath(cr, cx, cy, 4.5);
   FillFlat(cr, p == 4 ? 0x8AA0D0 : 0xEAF8FF, 0);
   CirclePath(cr, cx, cy, 19);
-  SetColour(cr, 0xA8C8FF);
-  cairo_set_line_width(cr, 1.4);
-  cairo_stroke(cr);
+  Stroke(cr, 1.4, 0xA8C8FF);
   CirclePath(cr, cx, cy, 21);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  Stroke(cr, 2, kOutline);
 }
 
-// Pattern 4 closed and dark; 3, 2, 1 (and 0) open wide, the leaves breathing a little
-// and the light swelling from one to the next, so every picture of the open exit's
-// cycle reads as open at a glance.
+// Pattern 4 closed and dark; the open exit's cycle runs 4, 3, 2, 1, so 3, 2 and 1 (and
+// the spare 0) are the door opening from it: the leaves parted on a slit of light, then
+// wider, then wide, the light swelling with them. Each shows light between the leaves
+// at a glance, and the cycle reads as a door that opens again and again.
 void DrawExit(cairo_t* cr, int p) {
   const double cx = 24, cy = 24;
-  const double open = p == 4 ? 0 : 0.7 + 0.1 * (3 - p);  // 0 closed .. 1 fully open
+  const double open = p == 4 ? 0 : std::min(1.0, 0.45 + 0.25 * (3 - p));  // 0 closed .. 1 fully open
   // Stone frame.
   CirclePath(cr, cx, cy, 21.5);
   FillShaded(cr, 0x8A8294, cx, cy, 21.5, 2);
@@ -178,9 +176,7 @@ void DrawExit(cairo_t* cr, int p) {
     cairo_move_to(cr, cx + 17 * std::cos(a), cy + 17 * std::sin(a));
     cairo_line_to(cr, cx + 21 * std::cos(a), cy + 21 * std::sin(a));
   }
-  SetColour(cr, 0x4A4450);
-  cairo_set_line_width(cr, 1.2);
-  cairo_stroke(cr);
+  Stroke(cr, 1.2, 0x4A4450);
   // Opening: golden light behind the door.
   CirclePath(cr, cx, cy, 16.5);
   if (open > 0) {
@@ -188,9 +184,7 @@ void DrawExit(cairo_t* cr, int p) {
     AddStop(g, 0, 0xFFFFF0);
     AddStop(g, 0.5 + 0.3 * (1 - open), Mix(0xFFC040, 0xFFF0A0, open));
     AddStop(g, 1, 0xE08A20);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, g);
   } else {
     FillFlat(cr, 0x181422, 0);
   }
@@ -215,9 +209,7 @@ void DrawExit(cairo_t* cr, int p) {
     cairo_restore(cr);
   }
   CirclePath(cr, cx, cy, 16.5);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 1.8);
-  cairo_stroke(cr);
+  Stroke(cr, 1.8, kOutline);
   if (open > 0.6) Highlight(cr, cx, cy, 4 * open, 10 * open, 0.8);
 }
 
@@ -256,9 +248,7 @@ void DrawKey(cairo_t* cr, int p) {
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(g);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 1.3);
-  cairo_stroke(cr);
+  Stroke(cr, 1.3, kOutline);
   if (p % 4 == 0) {
     StarPath(cr, 17, 6, 3.2, 1, 4, 0);
     FillFlat(cr, 0xFFFFF0, 0);
@@ -293,14 +283,10 @@ void Coin(cairo_t* cr, int p, uint32_t col, const std::function<void(cairo_t*)>&
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(g);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 1.4);
-  cairo_stroke(cr);
+  Stroke(cr, 1.4, kOutline);
   cairo_scale(cr, sx, 1);
   CirclePath(cr, 0, 0, 8.3);
-  SetColour(cr, Lighter(col, 0.55), 0.8);
-  cairo_set_line_width(cr, 0.9);
-  cairo_stroke(cr);
+  Stroke(cr, 0.9, Lighter(col, 0.55), 0.8);
   icon(cr);
   cairo_restore(cr);
 }
@@ -350,9 +336,7 @@ void PowerIcon(cairo_t* cr, int item) {
       FillFlat(cr, 0x2A3A66, 1.2);
       cairo_move_to(cr, 1, -2);
       cairo_line_to(cr, 3, -4.5);
-      SetColour(cr, 0xFFB030);
-      cairo_set_line_width(cr, 1.2);
-      cairo_stroke(cr);
+      Stroke(cr, 1.2, 0xFFB030);
       cairo_rectangle(cr, 3.2, -6.5, 5, 1.8);
       cairo_rectangle(cr, 4.8, -8.1, 1.8, 5);
       IconPath(cr, 0xFFFFFF);
@@ -362,9 +346,7 @@ void PowerIcon(cairo_t* cr, int item) {
       CirclePath(cr, 0, 0, 6.5);
       SetColour(cr, 0xC8F8FF, 0.95);
       cairo_fill_preserve(cr);
-      SetColour(cr, kOutline);
-      cairo_set_line_width(cr, 1.2);
-      cairo_stroke(cr);
+      Stroke(cr, 1.2, kOutline);
       CirclePath(cr, -2.2, -2.4, 1.8);
       FillFlat(cr, 0xFFFFFF, 0);
       StarPath(cr, 3, 3, 2.4, 0.8, 4, 0);
@@ -388,9 +370,7 @@ void PowerIcon(cairo_t* cr, int item) {
       SetColour(cr, kOutline);
       cairo_set_line_width(cr, 3.4);
       cairo_stroke_preserve(cr);
-      SetColour(cr, 0xFFF6A0);
-      cairo_set_line_width(cr, 1.4);
-      cairo_stroke(cr);
+      Stroke(cr, 1.4, 0xFFF6A0);
       Bolt(cr, 2.5, 0.85);
       break;
     }
@@ -501,9 +481,7 @@ void Speckle(cairo_t* cr, uint32_t seed, int n, uint32_t col, double alpha, doub
 }
 
 void Bevel(cairo_t* cr, double x, double y, double w, double h, uint32_t base, double depth) {
-  cairo_rectangle(cr, x, y, w, h);
-  SetColour(cr, base);
-  cairo_fill(cr);
+  FillRect(cr, x, y, w, h, base);
   // Light top-left edges, dark bottom-right.
   cairo_move_to(cr, x, y + h);
   cairo_line_to(cr, x, y);
@@ -541,189 +519,176 @@ void Cracks(cairo_t* cr, int stage, uint32_t col, uint32_t seed) {
   SetColour(cr, Lighter(col, 0.5), 0.35);
   cairo_set_line_width(cr, 2.6);
   cairo_stroke_preserve(cr);
-  SetColour(cr, col);
-  cairo_set_line_width(cr, 1.3);
-  cairo_stroke(cr);
+  Stroke(cr, 1.3, col);
+}
+
+// Four flagstones; on the second theme, grass in the joints.
+void FloorFlagstones(cairo_t* cr, int theme) {
+  const TTheme& t = kThemes[theme];
+  for (int k = 0; k < 4; ++k) {
+    const double x = (k % 2) * 24, y = (k / 2) * 24;
+    RoundRect(cr, x + 1, y + 1, 22, 22, 3);
+    cairo_pattern_t* g = cairo_pattern_create_linear(x, y, x + 24, y + 24);
+    const uint32_t base = Mix(t.Floor, k % 3 ? 0xFFFFFF : 0x000000, 0.05 * (k + 1));
+    AddStop(g, 0, Lighter(base, 0.12));
+    AddStop(g, 1, Darker(base, 0.12));
+    FillWith(cr, g);
+  }
+  Speckle(cr, 11u + theme, 40, t.Floor, 0.35, 1.2);
+  if (theme == 1) {  // grass in the joints
+    TRand rnd(5);
+    for (int k = 0; k < 14; ++k) {
+      const bool vertical = k % 2;
+      const double pos = rnd.Range(2, 46);
+      const double x = vertical ? (k % 4 < 2 ? 24 : 0) : pos, y = vertical ? pos : (k % 4 < 2 ? 24 : 0);
+      for (int ox = -48; ox <= 48; ox += 48) {
+        cairo_move_to(cr, x + ox - 1.5, y + 1);
+        cairo_line_to(cr, x + ox, y - 3);
+        cairo_line_to(cr, x + ox + 1.5, y + 1);
+      }
+      Stroke(cr, 1.1, 0x5A9A3A);
+    }
+  }
+}
+
+// An ice sheet with frost streaks.
+void FloorIce(cairo_t* cr, int theme) {
+  const TTheme& t = kThemes[theme];
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 48, 48);
+  AddStop(g, 0, Lighter(t.Floor, 0.12));
+  AddStop(g, 0.5, t.Floor);
+  AddStop(g, 1, Lighter(t.Floor, 0.08));
+  cairo_rectangle(cr, 0, 0, 48, 48);
+  FillWith(cr, g);
+  TRand rnd(17);
+  for (int k = 0; k < 5; ++k) {
+    const double x = rnd.Range(0, 48), y = rnd.Range(0, 48), l = rnd.Range(6, 14);
+    for (int ox = -48; ox <= 48; ox += 48) {
+      cairo_move_to(cr, x + ox, y);
+      cairo_line_to(cr, x + ox + l, y + l * 0.4);
+    }
+    Stroke(cr, 1, 0xE0F4FF, 0.45);
+  }
+  Speckle(cr, 19, 25, 0xC8E8FF, 0.3, 1.0);
+}
+
+// Sand with ripples.
+void FloorSand(cairo_t* cr, int theme) {
+  const TTheme& t = kThemes[theme];
+  for (int k = 0; k < 6; ++k) {
+    const double y = 4 + k * 8;
+    cairo_move_to(cr, -2, y);
+    for (double x = 0; x <= 50; x += 4) cairo_line_to(cr, x, y + 1.6 * std::sin(x * 2 * M_PI / 48 + k));
+    Stroke(cr, 1.4, Darker(t.Floor, 0.15), 0.6);
+  }
+  Speckle(cr, 23, 50, t.Floor, 0.4, 0.9);
+}
+
+// A riveted metal deck plate.
+void FloorDeck(cairo_t* cr, int theme) {
+  const TTheme& t = kThemes[theme];
+  Bevel(cr, 0, 0, 48, 48, t.Floor, 2);
+  for (int k = 0; k < 6; ++k) {
+    cairo_move_to(cr, 8 + k * 6.4, 8);
+    cairo_line_to(cr, 8 + k * 6.4 - 3, 40);
+  }
+  Stroke(cr, 1.2, Darker(t.Floor, 0.3));
+  for (double x : {5.0, 43.0})
+    for (double y : {5.0, 43.0}) {
+      CirclePath(cr, x, y, 1.8);
+      FillShaded(cr, 0x9A9088, x, y, 1.8, 0.8);
+    }
 }
 
 void DrawFloor(cairo_t* cr, int theme) {
   const TTheme& t = kThemes[theme];
-  cairo_rectangle(cr, 0, 0, 48, 48);
-  SetColour(cr, t.Floor);
-  cairo_fill(cr);
+  FillRect(cr, 0, 0, 48, 48, t.Floor);
   switch (theme) {
-    case 0:  // four flagstones
-    case 1:
-      for (int k = 0; k < 4; ++k) {
-        const double x = (k % 2) * 24, y = (k / 2) * 24;
-        RoundRect(cr, x + 1, y + 1, 22, 22, 3);
-        cairo_pattern_t* g = cairo_pattern_create_linear(x, y, x + 24, y + 24);
-        const uint32_t base = Mix(t.Floor, k % 3 ? 0xFFFFFF : 0x000000, 0.05 * (k + 1));
-        AddStop(g, 0, Lighter(base, 0.12));
-        AddStop(g, 1, Darker(base, 0.12));
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
-      }
-      Speckle(cr, 11u + theme, 40, t.Floor, 0.35, 1.2);
-      if (theme == 1) {  // grass in the joints
-        TRand rnd(5);
-        for (int k = 0; k < 14; ++k) {
-          const bool vertical = k % 2;
-          const double pos = rnd.Range(2, 46);
-          const double x = vertical ? (k % 4 < 2 ? 24 : 0) : pos, y = vertical ? pos : (k % 4 < 2 ? 24 : 0);
-          for (int ox = -48; ox <= 48; ox += 48) {
-            cairo_move_to(cr, x + ox - 1.5, y + 1);
-            cairo_line_to(cr, x + ox, y - 3);
-            cairo_line_to(cr, x + ox + 1.5, y + 1);
-          }
-          SetColour(cr, 0x5A9A3A);
-          cairo_set_line_width(cr, 1.1);
-          cairo_stroke(cr);
-        }
-      }
-      break;
-    case 2: {  // ice sheet with frost streaks
-      cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 48, 48);
-      AddStop(g, 0, Lighter(t.Floor, 0.12));
-      AddStop(g, 0.5, t.Floor);
-      AddStop(g, 1, Lighter(t.Floor, 0.08));
-      cairo_rectangle(cr, 0, 0, 48, 48);
-      cairo_set_source(cr, g);
-      cairo_fill(cr);
-      cairo_pattern_destroy(g);
-      TRand rnd(17);
-      for (int k = 0; k < 5; ++k) {
-        const double x = rnd.Range(0, 48), y = rnd.Range(0, 48), l = rnd.Range(6, 14);
-        for (int ox = -48; ox <= 48; ox += 48) {
-          cairo_move_to(cr, x + ox, y);
-          cairo_line_to(cr, x + ox + l, y + l * 0.4);
-        }
-        SetColour(cr, 0xE0F4FF, 0.45);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
-      }
-      Speckle(cr, 19, 25, 0xC8E8FF, 0.3, 1.0);
-      break;
-    }
-    case 3: {  // sand with ripples
-      for (int k = 0; k < 6; ++k) {
-        const double y = 4 + k * 8;
-        cairo_move_to(cr, -2, y);
-        for (double x = 0; x <= 50; x += 4) cairo_line_to(cr, x, y + 1.6 * std::sin(x * 2 * M_PI / 48 + k));
-        SetColour(cr, Darker(t.Floor, 0.15), 0.6);
-        cairo_set_line_width(cr, 1.4);
-        cairo_stroke(cr);
-      }
-      Speckle(cr, 23, 50, t.Floor, 0.4, 0.9);
-      break;
-    }
-    default: {  // riveted metal deck plate
-      Bevel(cr, 0, 0, 48, 48, t.Floor, 2);
-      for (int k = 0; k < 6; ++k) {
-        cairo_move_to(cr, 8 + k * 6.4, 8);
-        cairo_line_to(cr, 8 + k * 6.4 - 3, 40);
-      }
-      SetColour(cr, Darker(t.Floor, 0.3));
-      cairo_set_line_width(cr, 1.2);
-      cairo_stroke(cr);
-      for (double x : {5.0, 43.0})
-        for (double y : {5.0, 43.0}) {
-          CirclePath(cr, x, y, 1.8);
-          FillShaded(cr, 0x9A9088, x, y, 1.8, 0.8);
-        }
-      break;
-    }
+    case 0:
+    case 1: FloorFlagstones(cr, theme); break;
+    case 2: FloorIce(cr, theme); break;
+    case 3: FloorSand(cr, theme); break;
+    default: FloorDeck(cr, theme); break;
   }
   // Joint lines around the cell so the grid reads.
   cairo_rectangle(cr, 0.5, 0.5, 47, 47);
-  SetColour(cr, t.FloorLine, 0.5);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  Stroke(cr, 1, t.FloorLine, 0.5);
+}
+
+// A bevelled cell whose face, `inset` pixels in, shades from lighter to darker along
+// the gradient `g` (released).
+void ShadedPlate(cairo_t* cr, uint32_t base, double inset, cairo_pattern_t* g, double lighter, double darker) {
+  Bevel(cr, 0, 0, 48, 48, base, inset);
+  AddStop(g, 0, Lighter(base, lighter));
+  AddStop(g, 1, Darker(base, darker));
+  cairo_rectangle(cr, inset, inset, 48 - 2 * inset, 48 - 2 * inset);
+  FillWith(cr, g);
+}
+
+// A hedge: a leafy block, thinning with the stages.
+void SolidHedge(cairo_t* cr, int theme, int stage) {
+  const TTheme& t = kThemes[theme];
+  FillRect(cr, 0, 0, 48, 48, t.WallDark);
+  TRand rnd(31 + static_cast<uint32_t>(stage));
+  for (int k = 0; k < 70 - stage * 12; ++k) {
+    const double x = rnd.Range(3, 45), y = rnd.Range(3, 45), r = rnd.Range(3, 5.5);
+    const double shade = (x + y) / 96.0;
+    CirclePath(cr, x, y, r);
+    FillShaded(cr, Mix(Lighter(t.Wall, 0.25), Darker(t.Wall, 0.25), shade), x, y, r, 0);
+  }
+  for (int k = 0; k < stage * 3; ++k) {  // bare twigs
+    const double x = rnd.Range(8, 40), y = rnd.Range(8, 40);
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x + rnd.Range(-6, 6), y + rnd.Range(-6, 6));
+    Stroke(cr, 1.4, 0x6A4A2A);
+  }
+  cairo_rectangle(cr, 1, 1, 46, 46);
+  Stroke(cr, 2, t.Crack, 0.7);
+}
+
+// A brass panel with rivets and a pipe.
+void SolidBrass(cairo_t* cr, int theme, int stage) {
+  const TTheme& t = kThemes[theme];
+  ShadedPlate(cr, t.Wall, 4, cairo_pattern_create_linear(0, 4, 0, 44), 0.25, 0.2);
+  for (double x : {8.0, 40.0})
+    for (double y : {8.0, 40.0}) {
+      CirclePath(cr, x, y, 2.2);
+      FillShaded(cr, Lighter(t.Wall, 0.3), x, y, 2.2, 1);
+    }
+  RoundRect(cr, 4, 20, 40, 8, 3);
+  FillShaded(cr, 0x8A6A4A, 24, 22, 20, 1.2);
+  Cracks(cr, stage, t.Crack, 41);
+}
+
+// A stone, ice or sandstone block.
+void SolidBlock(cairo_t* cr, int theme, int stage) {
+  const TTheme& t = kThemes[theme];
+  ShadedPlate(cr, t.Wall, 5, cairo_pattern_create_linear(5, 5, 43, 43), 0.15, 0.12);
+  if (theme == 3) {  // sandstone strata
+    for (int k = 0; k < 4; ++k) {
+      cairo_move_to(cr, 5, 12 + k * 9);
+      cairo_curve_to(cr, 18, 10 + k * 9, 30, 15 + k * 9, 43, 12 + k * 9);
+    }
+    Stroke(cr, 1.5, Darker(t.Wall, 0.2), 0.6);
+  }
+  if (theme == 2) Highlight(cr, 14, 12, 7, 3, 0.6);
+  Speckle(cr, 51u + theme, 20, t.Wall, 0.3, 1.0);
+  Cracks(cr, stage, t.Crack, 61u + static_cast<uint32_t>(theme));
+  cairo_rectangle(cr, 0.5, 0.5, 47, 47);
+  Stroke(cr, 1, kOutline, 0.8);
 }
 
 void DrawSolid(cairo_t* cr, int theme, int stage) {
-  const TTheme& t = kThemes[theme];
   switch (theme) {
-    case 1: {  // hedge: leafy block, thinning with the stages
-      cairo_rectangle(cr, 0, 0, 48, 48);
-      SetColour(cr, t.WallDark);
-      cairo_fill(cr);
-      TRand rnd(31 + static_cast<uint32_t>(stage));
-      for (int k = 0; k < 70 - stage * 12; ++k) {
-        const double x = rnd.Range(3, 45), y = rnd.Range(3, 45), r = rnd.Range(3, 5.5);
-        const double shade = (x + y) / 96.0;
-        CirclePath(cr, x, y, r);
-        FillShaded(cr, Mix(Lighter(t.Wall, 0.25), Darker(t.Wall, 0.25), shade), x, y, r, 0);
-      }
-      for (int k = 0; k < stage * 3; ++k) {  // bare twigs
-        const double x = rnd.Range(8, 40), y = rnd.Range(8, 40);
-        cairo_move_to(cr, x, y);
-        cairo_line_to(cr, x + rnd.Range(-6, 6), y + rnd.Range(-6, 6));
-        SetColour(cr, 0x6A4A2A);
-        cairo_set_line_width(cr, 1.4);
-        cairo_stroke(cr);
-      }
-      cairo_rectangle(cr, 1, 1, 46, 46);
-      SetColour(cr, t.Crack, 0.7);
-      cairo_set_line_width(cr, 2);
-      cairo_stroke(cr);
-      break;
-    }
-    case 4: {  // brass panel with rivets and a pipe
-      Bevel(cr, 0, 0, 48, 48, t.Wall, 4);
-      cairo_pattern_t* g = cairo_pattern_create_linear(0, 4, 0, 44);
-      AddStop(g, 0, Lighter(t.Wall, 0.25));
-      AddStop(g, 1, Darker(t.Wall, 0.2));
-      cairo_rectangle(cr, 4, 4, 40, 40);
-      cairo_set_source(cr, g);
-      cairo_fill(cr);
-      cairo_pattern_destroy(g);
-      for (double x : {8.0, 40.0})
-        for (double y : {8.0, 40.0}) {
-          CirclePath(cr, x, y, 2.2);
-          FillShaded(cr, Lighter(t.Wall, 0.3), x, y, 2.2, 1);
-        }
-      RoundRect(cr, 4, 20, 40, 8, 3);
-      FillShaded(cr, 0x8A6A4A, 24, 22, 20, 1.2);
-      Cracks(cr, stage, t.Crack, 41);
-      break;
-    }
-    default: {  // a stone, ice or sandstone block
-      Bevel(cr, 0, 0, 48, 48, t.Wall, 5);
-      cairo_pattern_t* g = cairo_pattern_create_linear(5, 5, 43, 43);
-      AddStop(g, 0, Lighter(t.Wall, 0.15));
-      AddStop(g, 1, Darker(t.Wall, 0.12));
-      cairo_rectangle(cr, 5, 5, 38, 38);
-      cairo_set_source(cr, g);
-      cairo_fill(cr);
-      cairo_pattern_destroy(g);
-      if (theme == 3) {  // sandstone strata
-        for (int k = 0; k < 4; ++k) {
-          cairo_move_to(cr, 5, 12 + k * 9);
-          cairo_curve_to(cr, 18, 10 + k * 9, 30, 15 + k * 9, 43, 12 + k * 9);
-        }
-        SetColour(cr, Darker(t.Wall, 0.2), 0.6);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
-      }
-      if (theme == 2) Highlight(cr, 14, 12, 7, 3, 0.6);
-      Speckle(cr, 51u + theme, 20, t.Wall, 0.3, 1.0);
-      Cracks(cr, stage, t.Crack, 61u + static_cast<uint32_t>(theme));
-      cairo_rectangle(cr, 0.5, 0.5, 47, 47);
-      SetColour(cr, kOutline, 0.8);
-      cairo_set_line_width(cr, 1);
-      cairo_stroke(cr);
-      break;
-    }
+    case 1: SolidHedge(cr, theme, stage); break;
+    case 4: SolidBrass(cr, theme, stage); break;
+    default: SolidBlock(cr, theme, stage); break;
   }
 }
 
 void DrawBricks(cairo_t* cr, int theme, int stage) {
   const TTheme& t = kThemes[theme];
-  cairo_rectangle(cr, 0, 0, 48, 48);
-  SetColour(cr, t.Mortar);
-  cairo_fill(cr);
+  FillRect(cr, 0, 0, 48, 48, t.Mortar);
   TRand rnd(71 + static_cast<uint32_t>(theme));
   for (int row = 0; row < 4; ++row) {
     const double y = row * 12;
@@ -778,9 +743,7 @@ void DrawBricks(cairo_t* cr, int theme, int stage) {
     }
   }
   cairo_rectangle(cr, 0.5, 0.5, 47, 47);
-  SetColour(cr, kOutline, 0.8);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  Stroke(cr, 1, kOutline, 0.8);
 }
 
 }  // namespace

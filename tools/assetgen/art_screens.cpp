@@ -71,15 +71,11 @@ void PaintMaze(cairo_t* cr, const TItems& theme, const TItems& ilS, int cols, in
 }
 
 void FillBlack(cairo_t* cr, int w, int h) {
-  cairo_rectangle(cr, 0, 0, w, h);
-  SetColour(cr, 0x000000);
-  cairo_fill(cr);
+  FillRect(cr, 0, 0, w, h, 0x000000);
 }
 
 void Dim(cairo_t* cr, int w, int h, double alpha) {
-  cairo_rectangle(cr, 0, 0, w, h);
-  SetColour(cr, 0x06040C, alpha);
-  cairo_fill(cr);
+  FillRect(cr, 0, 0, w, h, 0x06040C, alpha);
   cairo_pattern_t* v = cairo_pattern_create_radial(w / 2.0, h / 2.0, h * 0.3, w / 2.0, h / 2.0, w * 0.65);
   AddStop(v, 0, 0x000000, 0);
   AddStop(v, 1, 0x000000, 0.65);
@@ -144,9 +140,7 @@ void Hint(cairo_t* cr, double x, double y, const std::string& text, double size 
   UseFont(cr, fnLibSansBold, size);
   cairo_new_path(cr);
   TextPath(cr, x, y, text);
-  SetColour(cr, 0x000000, 0.8);
-  cairo_set_line_width(cr, 3.5);
-  cairo_stroke(cr);
+  Stroke(cr, 3.5, 0x000000, 0.8);
   SetColour(cr, kCream);
   Text(cr, x, y, text);
 }
@@ -161,13 +155,9 @@ void Panel(cairo_t* cr, double x, double y, double w, double h, double alpha = 0
   RoundRect(cr, x, y, w, h, 12);
   SetColour(cr, 0x121022, alpha);
   cairo_fill_preserve(cr);
-  SetColour(cr, 0xB08A40);
-  cairo_set_line_width(cr, 2.5);
-  cairo_stroke(cr);
+  Stroke(cr, 2.5, 0xB08A40);
   RoundRect(cr, x + 4, y + 4, w - 8, h - 8, 9);
-  SetColour(cr, 0x5A4A30, 0.9);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  Stroke(cr, 1, 0x5A4A30, 0.9);
 }
 
 void Body(cairo_t* cr, double x, double y, const std::string& text, double size = 16, uint32_t col = 0xE8E4F0,
@@ -185,9 +175,7 @@ void Sky(cairo_t* cr, uint32_t top, uint32_t mid, uint32_t horizon, double horiz
   AddStop(g, 0.6, mid);
   AddStop(g, 1, horizon);
   cairo_rectangle(cr, 0, 0, 640, 480);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g);
 }
 
 void Stars(cairo_t* cr, uint32_t seed, int n, double maxY) {
@@ -273,9 +261,7 @@ void Caption(cairo_t* cr, const std::string& a, const std::string& b) {
   AddStop(g, 0, 0x000000, 0.0);
   AddStop(g, 0.3, 0x000000, 0.7);
   AddStop(g, 1, 0x000000, 0.85);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g);
   UseFont(cr, fnSerifBold, 18);
   SetColour(cr, kCream);
   Text(cr, 320, 446, a, 1);
@@ -326,18 +312,14 @@ void ExitDoor(cairo_t* cr, double cx, double cy, double r, double open) {
     cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
     cairo_line_to(cr, cx + (r + 22) * std::cos(a), cy + (r + 22) * std::sin(a));
   }
-  SetColour(cr, 0x3A3444);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  Stroke(cr, 2, 0x3A3444);
   CirclePath(cr, cx, cy, r);
   if (open > 0) {
     cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
     AddStop(g, 0, 0xFFFFF4);
     AddStop(g, 0.6, 0xFFE080);
     AddStop(g, 1, 0xE89028);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillWith(cr, g);
   } else {
     FillFlat(cr, 0x0C0A12, 0);
   }
@@ -353,9 +335,7 @@ void ExitDoor(cairo_t* cr, double cx, double cy, double r, double open) {
       cairo_move_to(cr, x0 + 6, cy - r + (b + 1) * r * 0.4);
       cairo_line_to(cr, x0 + r - 6, cy - r + (b + 1) * r * 0.4);
     }
-    SetColour(cr, 0x3A2818);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Stroke(cr, 3, 0x3A2818);
     cairo_restore(cr);
   }
   if (open == 0) {
@@ -372,9 +352,7 @@ void ExitDoor(cairo_t* cr, double cx, double cy, double r, double open) {
     }
   }
   CirclePath(cr, cx, cy, r);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  Stroke(cr, 3, kOutline);
 }
 
 void StoneWall(cairo_t* cr, const TItems& theme, double y0, double y1) {
@@ -471,9 +449,7 @@ double KeyCap(cairo_t* cr, double x, double y, const std::string& k) {
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(g);
-  SetColour(cr, kOutline);
-  cairo_set_line_width(cr, 1.5);
-  cairo_stroke(cr);
+  Stroke(cr, 1.5, kOutline);
   SetColour(cr, 0x1C1830);
   Text(cr, x + w / 2, y, k, 1);
   return w;
@@ -696,9 +672,7 @@ void AddVictory(TScreenSet& out) {
     Hills(cr, 330, 18, 0.012, 1, 0x3A3050);
     Village(cr, 350, true);
     KeyGate(cr, 320, 350, 0.8, true);
-    cairo_rectangle(cr, 0, 350, 640, 130);
-    SetColour(cr, 0x2A2038);
-    cairo_fill(cr);
+    FillRect(cr, 0, 350, 640, 130, 0x2A2038);
     ExitDoor(cr, 320, 410, 46, 1.0);
     Actor(cr, 296, 386, 1.0, [](cairo_t* c2) { DrawHero(c2, 0); });
     for (int k = 0; k < 5; ++k) SmallKey(cr, 150 + k * 85, 200 + (k % 2) * 16, 1.6, -0.5 + k * 0.25);
@@ -734,9 +708,7 @@ zv::TImageItem StoryVillage() {
   Hills(cr, 330, 26, 0.01, 0, 0x3A2A4A);
   KeyGate(cr, 320, 372, 1.0, true);
   Village(cr, 380, true);
-  cairo_rectangle(cr, 0, 380, 640, 100);
-  SetColour(cr, 0x241A30);
-  cairo_fill(cr);
+  FillRect(cr, 0, 380, 640, 100, 0x241A30);
   Caption(cr, "Above the village of Zelvorn hung the keys of its gate.", "They glowed every night at dusk.");
   return Whole(c, "village");
 }
@@ -759,9 +731,7 @@ zv::TImageItem StoryMachines() {
   cairo_curve_to(cr, 470, 260, 600, 250, 610, 400);
   cairo_close_path(cr);
   FillFlat(cr, 0x06040A, 3);
-  cairo_rectangle(cr, 0, 390, 640, 90);
-  SetColour(cr, 0x2A2230);
-  cairo_fill(cr);
+  FillRect(cr, 0, 390, 640, 90, 0x2A2230);
   // The machines marching in, each carrying a key.
   const double xs[5] = {40, 130, 220, 310, 400};
   for (int k = 0; k < 5; ++k) {
@@ -792,16 +762,12 @@ zv::TImageItem StoryEntrance(const TItems& ilS, const std::vector<TItems>& theme
   AddStop(g, 0.4, 0x000000, 0.2);
   AddStop(g, 1, 0x000000, 0.92);
   cairo_rectangle(cr, 0, 0, 640, 480);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g);
   cairo_pattern_t* v = cairo_pattern_create_radial(150, 240, 60, 150, 240, 420);
   AddStop(v, 0, 0x000000, 0);
   AddStop(v, 1, 0x000000, 0.75);
   cairo_rectangle(cr, 0, 0, 640, 480);
-  cairo_set_source(cr, v);
-  cairo_fill(cr);
-  cairo_pattern_destroy(v);
+  FillWith(cr, v);
   Glow(cr, 150, 190, 120, 0xFFF0B0, 0.25);
   Caption(cr, "Zel lit his helmet lamp and went in after them,", "eating the glowing dots that power his blaster and bombs.");
   return Whole(c, "entrance");
@@ -840,45 +806,31 @@ void Planks(cairo_t* cr) {
   AddStop(g, 0.45, 0x8A5A30);
   AddStop(g, 1, 0x5A3818);
   cairo_rectangle(cr, 0, 0, 640, 32);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g);
   TRand rnd(5);
   for (int k = 0; k < 26; ++k) {
     const double y = rnd.Range(2, 30);
     cairo_move_to(cr, rnd.Range(0, 600), y);
     cairo_rel_curve_to(cr, 20, rnd.Range(-1, 1), 40, rnd.Range(-1, 1), rnd.Range(40, 120), rnd.Range(-1, 1));
-    SetColour(cr, 0x4A2A10, 0.35);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    Stroke(cr, 1, 0x4A2A10, 0.35);
   }
   for (double x : {200.0, 470.0}) {  // plank joints
     cairo_move_to(cr, x, 0);
     cairo_line_to(cr, x, 32);
-    SetColour(cr, 0x3A2010, 0.7);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    Stroke(cr, 1.5, 0x3A2010, 0.7);
   }
   cairo_move_to(cr, 0, 31);
   cairo_line_to(cr, 640, 31);
-  SetColour(cr, 0x2A1808);
-  cairo_set_line_width(cr, 2);
-  cairo_stroke(cr);
+  Stroke(cr, 2, 0x2A1808);
 }
 
 // Digit windows, exactly where the read-outs are drawn.
 void DigitWindows(cairo_t* cr) {
   const int slots[4][2] = {{87, 40}, {258, 40}, {378, 40}, {534, 100}};
   for (const auto& s : slots) {
-    cairo_rectangle(cr, s[0] - 3, 0, s[1] + 6, 32);
-    SetColour(cr, 0x2A1808);
-    cairo_fill(cr);
-    cairo_rectangle(cr, s[0] - 2, 0, 1, 32);
-    SetColour(cr, 0xC89A60);
-    cairo_fill(cr);
-    cairo_rectangle(cr, s[0], 0, s[1], 32);
-    SetColour(cr, kSlot);
-    cairo_fill(cr);
+    FillRect(cr, s[0] - 3, 0, s[1] + 6, 32, 0x2A1808);
+    FillRect(cr, s[0] - 2, 0, 1, 32, 0xC89A60);
+    FillRect(cr, s[0], 0, s[1], 32, kSlot);
   }
 }
 
@@ -909,9 +861,7 @@ std::vector<uint8_t> DeskPicture() {
 std::vector<uint8_t> DigitsPicture() {
   TCanvas c(220, 352);
   cairo_t* cr = c.Cr();
-  cairo_rectangle(cr, 0, 0, 220, 352);
-  SetColour(cr, kSlot);
-  cairo_fill(cr);
+  FillRect(cr, 0, 0, 220, 352, kSlot);
   const uint32_t rowCol[11] = {0x60A8FF, 0x60A8FF, 0xFFE040, 0xFFE040, 0xFF5040, 0xFF5040,
                                0x60E060, 0x60E060, 0x60E060, 0x60E060, 0x60E060};
   for (int row = 0; row < 11; ++row)
@@ -945,9 +895,7 @@ void Parchment(cairo_t* cr, int w, int h) {
   AddStop(g, 0, 0xF8EED4);
   AddStop(g, 1, 0xE4D0A4);
   cairo_rectangle(cr, 0, 0, w, h);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g);
   TRand rnd(9);
   for (int k = 0; k < 300; ++k) {
     CirclePath(cr, rnd.Range(0, w), rnd.Range(0, h), rnd.Range(0.5, 2));
@@ -956,13 +904,9 @@ void Parchment(cairo_t* cr, int w, int h) {
   }
   // Wooden frame.
   cairo_rectangle(cr, 3, 3, w - 6, h - 6);
-  SetColour(cr, 0x6A4020);
-  cairo_set_line_width(cr, 6);
-  cairo_stroke(cr);
+  Stroke(cr, 6, 0x6A4020);
   cairo_rectangle(cr, 8, 8, w - 16, h - 16);
-  SetColour(cr, 0xB08A40);
-  cairo_set_line_width(cr, 1.5);
-  cairo_stroke(cr);
+  Stroke(cr, 1.5, 0xB08A40);
 }
 
 std::vector<uint8_t> TopTenPicture() {
@@ -977,9 +921,7 @@ std::vector<uint8_t> TopTenPicture() {
     cairo_fill(cr);
     cairo_move_to(cr, 16, y + 24.5);
     cairo_line_to(cr, 284, y + 24.5);
-    SetColour(cr, 0xC8B080, 0.8);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    Stroke(cr, 1, 0xC8B080, 0.8);
   }
   UseFont(cr, fnLibSans, 14);
   SetColour(cr, 0x4A3A5A);
@@ -1000,12 +942,8 @@ std::vector<uint8_t> NamePicture() {
   Text(cr, 16, 70, "Type your name:");
   // The edit box sits exactly at (16, 80), 273 x 28.
   cairo_rectangle(cr, 13.5, 77.5, 278, 33);
-  SetColour(cr, 0x6A5030);
-  cairo_set_line_width(cr, 1.5);
-  cairo_stroke(cr);
-  cairo_rectangle(cr, 16, 80, 273, 28);
-  SetColour(cr, 0xFFFDF4);
-  cairo_fill(cr);
+  Stroke(cr, 1.5, 0x6A5030);
+  FillRect(cr, 16, 80, 273, 28, 0xFFFDF4);
   // The keys (y 116-152) are drawn by the window: they change while a gamepad picks letters.
   DrawHeroFace(cr, 150, 176, 11, true);
   return ToRgb(c);

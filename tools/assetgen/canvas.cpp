@@ -140,6 +140,24 @@ void Glow(cairo_t* cr, double cx, double cy, double r, uint32_t rgb, double a0) 
   cairo_pattern_destroy(p);
 }
 
+void Stroke(cairo_t* cr, double width, uint32_t rgb, double alpha) {
+  SetColour(cr, rgb, alpha);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+void FillWith(cairo_t* cr, cairo_pattern_t* pattern) {
+  cairo_set_source(cr, pattern);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
+}
+
+void FillRect(cairo_t* cr, double x, double y, double w, double h, uint32_t rgb, double alpha) {
+  cairo_rectangle(cr, x, y, w, h);
+  SetColour(cr, rgb, alpha);
+  cairo_fill(cr);
+}
+
 // ---- fonts ----
 
 namespace {

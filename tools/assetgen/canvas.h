@@ -65,6 +65,12 @@ void Highlight(cairo_t* cr, double x, double y, double rx, double ry, double alp
 void StarPath(cairo_t* cr, double cx, double cy, double rOut, double rIn, int n, double rot);
 // Glow: radial fade of `rgb` from alpha a0 at the centre to 0 at r.
 void Glow(cairo_t* cr, double cx, double cy, double r, uint32_t rgb, double a0);
+// Strokes the current path `width` wide in `rgb`.
+void Stroke(cairo_t* cr, double width, uint32_t rgb, double alpha = 1.0);
+// Fills the current path with `pattern` and releases the pattern.
+void FillWith(cairo_t* cr, cairo_pattern_t* pattern);
+// Adds a rectangle to the current path and fills the path with `rgb`.
+void FillRect(cairo_t* cr, double x, double y, double w, double h, uint32_t rgb, double alpha = 1.0);
 
 // Fonts from the Debian font packages (fonts-dejavu-core, fonts-liberation2).
 enum TFont { fnSans, fnSansBold, fnSerifBold, fnCondBold, fnLibSans, fnLibSansBold, fnLibSerifBold, fnMono, fnCount };

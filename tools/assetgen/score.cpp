@@ -127,6 +127,68 @@ double NoteHz(const std::string& token) {
   return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
+namespace {
+
+// The lines of the pattern that starts at lines[k] (its "pattern NAME"), up to its
+// "end": each an instrument and its steps, all as many steps as the first. Returns
+// the index of the "end" line.
+size_t ParsePattern(const std::string& name, const std::vector<TLine>& lines, size_t k,
+                    const std::vector<TInstrument>& instruments, TPattern& p) {
+  const TLine& l = lines[k];
+  for (++k; k < lines.size() && lines[k].Words[0] != "end"; ++k) {
+    const TLine& pl = lines[k];
+    const auto it = std::find_if(instruments.begin(), instruments.end(),
+                                 [&](const TInstrument& in) { return in.Name == pl.Words[0]; });
+    if (it == instruments.end()) Fail(name, pl.Number, "no instrument \"" + pl.Words[0] + "\"");
+    TPatternLine line{static_cast<int>(it - instruments.begin()), pl.Number,
+                      std::vector<std::string>(pl.Words.begin() + 1, pl.Words.end())};
+    const auto steps = static_cast<int64_t>(line.Tokens.size());
+    if (p.Lines.empty()) p.Steps = steps;
+    else if (steps != p.Steps)
+      Fail(name, pl.Number, std::to_string(steps) + " steps where the pattern's first line has " +
+                                std::to_string(p.Steps));
+    p.Lines.push_back(std::move(line));
+  }
+  if (k == lines.size()) Fail(name, l.Number, "pattern " + l.Words[1] + " has no \"end\"");
+  if (p.Lines.empty()) Fail(name, l.Number, "pattern " + l.Words[1] + " is empty");
+  return k;
+}
+
+// The notes of one pattern line, played from the score's step s.Steps on: a note
+// (with ! louder, ? softer), x or X the instrument's own pitch, - holds the last note
+// on, . rests.
+void AddLineNotes(TScore& s, const TPatternLine& line, const std::string& name) {
+  const TInstrument& in = s.Instruments[static_cast<size_t>(line.Instrument)];
+  TNoteEvent* open = nullptr;
+  for (size_t i = 0; i < line.Tokens.size(); ++i) {
+    const std::string& t = line.Tokens[i];
+    const int64_t at = s.Steps + static_cast<int64_t>(i);
+    if (t == "-") {
+      if (open) ++open->Length;
+      continue;
+    }
+    open = nullptr;
+    if (t == ".") continue;
+    TNoteEvent e{line.Instrument, at, 1, 0, 1};
+    std::string note = t;
+    if (note.size() > 1 && (note.back() == '!' || note.back() == '?')) {
+      e.Velocity = note.back() == '!' ? 1.35 : 0.6;
+      note.pop_back();
+    }
+    if (note == "x" || note == "X") {
+      e.Hz = in.Pitch;
+      if (note == "X") e.Velocity *= 1.4;
+    } else {
+      e.Hz = NoteHz(note);
+      if (e.Hz <= 0) Fail(name, line.Number, "\"" + t + "\" is not a note, \"-\", \".\", \"x\" or \"X\"");
+    }
+    s.Notes.push_back(e);
+    open = &s.Notes.back();
+  }
+}
+
+}  // namespace
+
 TScore ParseScore(const std::string& text, const std::string& name) {
   TScore s;
   s.Name = name;
@@ -160,22 +222,7 @@ TScore ParseScore(const std::string& text, const std::string& name) {
       if (l.Words.size() != 2) Fail(name, l.Number, "pattern NAME");
       TPattern& p = patterns[l.Words[1]];
       if (!p.Lines.empty()) Fail(name, l.Number, "pattern " + l.Words[1] + " twice");
-      for (++k; k < lines.size() && lines[k].Words[0] != "end"; ++k) {
-        const TLine& pl = lines[k];
-        const auto it = std::find_if(s.Instruments.begin(), s.Instruments.end(),
-                                     [&](const TInstrument& in) { return in.Name == pl.Words[0]; });
-        if (it == s.Instruments.end()) Fail(name, pl.Number, "no instrument \"" + pl.Words[0] + "\"");
-        TPatternLine line{static_cast<int>(it - s.Instruments.begin()), pl.Number,
-                          std::vector<std::string>(pl.Words.begin() + 1, pl.Words.end())};
-        const auto steps = static_cast<int64_t>(line.Tokens.size());
-        if (p.Lines.empty()) p.Steps = steps;
-        else if (steps != p.Steps)
-          Fail(name, pl.Number, std::to_string(steps) + " steps where the pattern's first line has " +
-                                    std::to_string(p.Steps));
-        p.Lines.push_back(std::move(line));
-      }
-      if (k == lines.size()) Fail(name, l.Number, "pattern " + l.Words[1] + " has no \"end\"");
-      if (p.Lines.empty()) Fail(name, l.Number, "pattern " + l.Words[1] + " is empty");
+      k = ParsePattern(name, lines, k, s.Instruments, p);
     } else if (key == "song") {
       song.assign(l.Words.begin() + 1, l.Words.end());
       songLine = l.Number;
@@ -188,35 +235,7 @@ TScore ParseScore(const std::string& text, const std::string& name) {
     const auto it = patterns.find(pname);
     if (it == patterns.end()) Fail(name, songLine, "no pattern \"" + pname + "\"");
     const TPattern& p = it->second;
-    for (const TPatternLine& line : p.Lines) {
-      const TInstrument& in = s.Instruments[static_cast<size_t>(line.Instrument)];
-      TNoteEvent* open = nullptr;
-      for (size_t i = 0; i < line.Tokens.size(); ++i) {
-        const std::string& t = line.Tokens[i];
-        const int64_t at = s.Steps + static_cast<int64_t>(i);
-        if (t == "-") {
-          if (open) ++open->Length;
-          continue;
-        }
-        open = nullptr;
-        if (t == ".") continue;
-        TNoteEvent e{line.Instrument, at, 1, 0, 1};
-        std::string note = t;
-        if (note.size() > 1 && (note.back() == '!' || note.back() == '?')) {
-          e.Velocity = note.back() == '!' ? 1.35 : 0.6;
-          note.pop_back();
-        }
-        if (note == "x" || note == "X") {
-          e.Hz = in.Pitch;
-          if (note == "X") e.Velocity *= 1.4;
-        } else {
-          e.Hz = NoteHz(note);
-          if (e.Hz <= 0) Fail(name, line.Number, "\"" + t + "\" is not a note, \"-\", \".\", \"x\" or \"X\"");
-        }
-        s.Notes.push_back(e);
-        open = &s.Notes.back();
-      }
-    }
+    for (const TPatternLine& line : p.Lines) AddLineNotes(s, line, name);
     s.Steps += p.Steps;
   }
   std::stable_sort(s.Notes.begin(), s.Notes.end(),

@@ -143,102 +143,118 @@ std::vector<uint8_t> Encode(const TWaveFormat& f, const std::vector<double>& s) 
   return out;
 }
 
+// Wave 0: a dot eaten: a high soft blip, triangle rising a little.
+std::vector<uint8_t> DotEatenWave() {
+  double ph = 0;
+  return Encode(kWaveFormats[0], Render(kWaveFormats[0], [&](double t, double len, double rate) {
+    const double f = 1320 + 600 * (t / len);
+    ph += f / rate;
+    return 0.45 * Triangle(ph) * Env(t, len, 0.004, 1.6);
+  }));
+}
+
+// Wave 1: firing: a zappy rising sweep, square with a shrinking duty.
+std::vector<uint8_t> FiringWave() {
+  double ph = 0;
+  TLowPass lp;
+  return Encode(kWaveFormats[1], Render(kWaveFormats[1], [&](double t, double len, double rate) {
+    const double u = t / len;
+    const double f = 220 + 1500 * std::pow(u, 0.6) + 40 * std::sin(t * 2 * M_PI * 30);
+    ph += f / rate;
+    const double v = Square(ph, 0.5 - 0.35 * u);
+    return 0.5 * lp.Run(v, 5000, rate) * Env(t, len, 0.005, 2.2);
+  }));
+}
+
+// Wave 2: a shot bursting: a short noise pop.
+std::vector<uint8_t> ShotBurstWave(TNoise& noise) {
+  TLowPass lp;
+  return Encode(kWaveFormats[2], Render(kWaveFormats[2], [&](double t, double len, double rate) {
+    const double u = t / len;
+    return 0.85 * lp.Run(noise.Next(), 3500 - 2800 * u, rate) * Env(t, len, 0.002, 3.0) * 1.6;
+  }));
+}
+
+// Wave 3: ignition: a low noise boom with a falling thump under it.
+std::vector<uint8_t> IgnitionWave(TNoise& noise) {
+  TLowPass lp, lp2;
+  double ph = 0;
+  return Encode(kWaveFormats[3], Render(kWaveFormats[3], [&](double t, double len, double rate) {
+    const double u = t / len;
+    const double n = lp2.Run(lp.Run(noise.Next(), 900 * (1 - u) + 120, rate), 700 * (1 - u) + 90, rate);
+    ph += (90 - 55 * u) / rate;
+    const double thump = std::sin(2 * M_PI * ph) * std::exp(-t * 7);
+    return (2.6 * n + 0.55 * thump) * Env(t, len, 0.003, 1.4);
+  }));
+}
+
+// Wave 4: a machine dying: a falling metallic clank (two detuned squares, inharmonic).
+std::vector<uint8_t> MachineDyingWave(TNoise& noise) {
+  double p1 = 0, p2 = 0, p3 = 0;
+  return Encode(kWaveFormats[4], Render(kWaveFormats[4], [&](double t, double len, double rate) {
+    const double u = t / len;
+    const double f = 880 * std::pow(0.32, u);
+    p1 += f / rate;
+    p2 += f * 1.414 / rate;
+    p3 += f * 2.76 / rate;
+    const double v = 0.45 * Square(p1, 0.5) + 0.3 * Square(p2, 0.3) + 0.2 * std::sin(2 * M_PI * p3);
+    return 0.55 * (v + 0.15 * noise.Next()) * Env(t, len, 0.002, 1.8);
+  }));
+}
+
+// Wave 5: a pickup: a bright three-note arpeggio.
+std::vector<uint8_t> PickupWave() {
+  double ph = 0;
+  return Encode(kWaveFormats[5], Render(kWaveFormats[5], [&](double t, double len, double rate) {
+    const double notes[3] = {1046.5, 1318.5, 1568.0};
+    const double step = 0.09;
+    const int n = std::min(2, static_cast<int>(t / step));
+    ph += notes[n] / rate;
+    const double local = t - n * step;
+    const double noteEnv = n < 2 ? Env(local, step, 0.003, 0.5) : Env(t - 2 * step, len - 2 * step, 0.003, 2.0);
+    const double v = 0.6 * Square(ph, 0.25) + 0.3 * Square(ph * 2, 0.5);
+    return 0.42 * v * noteEnv;
+  }));
+}
+
+// Wave 6: the bomb's tick: a dry click with a faint wooden knock after it.
+std::vector<uint8_t> BombTickWave(TNoise& noise) {
+  TLowPass lp;
+  double ph = 0;
+  return Encode(kWaveFormats[6], Render(kWaveFormats[6], [&](double t, double, double rate) {
+    ph += 1900 / rate;
+    const double click = (t < 0.012) ? (0.7 * noise.Next() + 0.5 * Square(ph, 0.5)) * (1 - t / 0.012) : 0;
+    const double knock = std::sin(2 * M_PI * 420 * t) * std::exp(-t * 38) * 0.5;
+    return lp.Run(click + knock, 6000, rate) * 1.2;
+  }, kTickLoudDb));
+}
+
+// Wave 7: the hero dying: a long falling wail with vibrato.
+std::vector<uint8_t> HeroDyingWave() {
+  double ph = 0;
+  return Encode(kWaveFormats[7], Render(kWaveFormats[7], [&](double t, double len, double rate) {
+    const double u = t / len;
+    const double f = (760 * std::pow(0.14, u)) * (1 + 0.06 * std::sin(2 * M_PI * 7 * t));
+    ph += f / rate;
+    const double v = 0.6 * Triangle(ph) + 0.35 * Square(ph, 0.5);
+    return 0.6 * v * Env(t, len, 0.01, 1.2);
+  }));
+}
+
 }  // namespace
 
 std::vector<std::vector<uint8_t>> MakeWaves() {
-  std::vector<std::vector<uint8_t>> waves;
+  // One noise source for all, drawn from in the waves' order.
   TNoise noise;
-
-  // 0: a dot eaten: a high soft blip, triangle rising a little.
-  {
-    double ph = 0;
-    waves.push_back(Encode(kWaveFormats[0], Render(kWaveFormats[0], [&](double t, double len, double rate) {
-      const double f = 1320 + 600 * (t / len);
-      ph += f / rate;
-      return 0.45 * Triangle(ph) * Env(t, len, 0.004, 1.6);
-    })));
-  }
-  // 1: firing: a zappy rising sweep, square with a shrinking duty.
-  {
-    double ph = 0;
-    TLowPass lp;
-    waves.push_back(Encode(kWaveFormats[1], Render(kWaveFormats[1], [&](double t, double len, double rate) {
-      const double u = t / len;
-      const double f = 220 + 1500 * std::pow(u, 0.6) + 40 * std::sin(t * 2 * M_PI * 30);
-      ph += f / rate;
-      const double v = Square(ph, 0.5 - 0.35 * u);
-      return 0.5 * lp.Run(v, 5000, rate) * Env(t, len, 0.005, 2.2);
-    })));
-  }
-  // 2: a shot bursting: a short noise pop.
-  {
-    TLowPass lp;
-    waves.push_back(Encode(kWaveFormats[2], Render(kWaveFormats[2], [&](double t, double len, double rate) {
-      const double u = t / len;
-      return 0.85 * lp.Run(noise.Next(), 3500 - 2800 * u, rate) * Env(t, len, 0.002, 3.0) * 1.6;
-    })));
-  }
-  // 3: ignition: a low noise boom with a falling thump under it.
-  {
-    TLowPass lp, lp2;
-    double ph = 0;
-    waves.push_back(Encode(kWaveFormats[3], Render(kWaveFormats[3], [&](double t, double len, double rate) {
-      const double u = t / len;
-      const double n = lp2.Run(lp.Run(noise.Next(), 900 * (1 - u) + 120, rate), 700 * (1 - u) + 90, rate);
-      ph += (90 - 55 * u) / rate;
-      const double thump = std::sin(2 * M_PI * ph) * std::exp(-t * 7);
-      return (2.6 * n + 0.55 * thump) * Env(t, len, 0.003, 1.4);
-    })));
-  }
-  // 4: a machine dying: a falling metallic clank (two detuned squares, inharmonic).
-  {
-    double p1 = 0, p2 = 0, p3 = 0;
-    waves.push_back(Encode(kWaveFormats[4], Render(kWaveFormats[4], [&](double t, double len, double rate) {
-      const double u = t / len;
-      const double f = 880 * std::pow(0.32, u);
-      p1 += f / rate;
-      p2 += f * 1.414 / rate;
-      p3 += f * 2.76 / rate;
-      const double v = 0.45 * Square(p1, 0.5) + 0.3 * Square(p2, 0.3) + 0.2 * std::sin(2 * M_PI * p3);
-      return 0.55 * (v + 0.15 * noise.Next()) * Env(t, len, 0.002, 1.8);
-    })));
-  }
-  // 5: a pickup: a bright three-note arpeggio.
-  {
-    double ph = 0;
-    waves.push_back(Encode(kWaveFormats[5], Render(kWaveFormats[5], [&](double t, double len, double rate) {
-      const double notes[3] = {1046.5, 1318.5, 1568.0};
-      const double step = 0.09;
-      const int n = std::min(2, static_cast<int>(t / step));
-      ph += notes[n] / rate;
-      const double local = t - n * step;
-      const double noteEnv = n < 2 ? Env(local, step, 0.003, 0.5) : Env(t - 2 * step, len - 2 * step, 0.003, 2.0);
-      const double v = 0.6 * Square(ph, 0.25) + 0.3 * Square(ph * 2, 0.5);
-      return 0.42 * v * noteEnv;
-    })));
-  }
-  // 6: the bomb's tick: a dry click with a faint wooden knock after it.
-  {
-    TLowPass lp;
-    double ph = 0;
-    waves.push_back(Encode(kWaveFormats[6], Render(kWaveFormats[6], [&](double t, double, double rate) {
-      ph += 1900 / rate;
-      const double click = (t < 0.012) ? (0.7 * noise.Next() + 0.5 * Square(ph, 0.5)) * (1 - t / 0.012) : 0;
-      const double knock = std::sin(2 * M_PI * 420 * t) * std::exp(-t * 38) * 0.5;
-      return lp.Run(click + knock, 6000, rate) * 1.2;
-    }, kTickLoudDb)));
-  }
-  // 7: the hero dying: a long falling wail with vibrato.
-  {
-    double ph = 0;
-    waves.push_back(Encode(kWaveFormats[7], Render(kWaveFormats[7], [&](double t, double len, double rate) {
-      const double u = t / len;
-      const double f = (760 * std::pow(0.14, u)) * (1 + 0.06 * std::sin(2 * M_PI * 7 * t));
-      ph += f / rate;
-      const double v = 0.6 * Triangle(ph) + 0.35 * Square(ph, 0.5);
-      return 0.6 * v * Env(t, len, 0.01, 1.2);
-    })));
-  }
+  std::vector<std::vector<uint8_t>> waves;
+  waves.push_back(DotEatenWave());
+  waves.push_back(FiringWave());
+  waves.push_back(ShotBurstWave(noise));
+  waves.push_back(IgnitionWave(noise));
+  waves.push_back(MachineDyingWave(noise));
+  waves.push_back(PickupWave());
+  waves.push_back(BombTickWave(noise));
+  waves.push_back(HeroDyingWave());
   return waves;
 }
 

@@ -156,11 +156,12 @@ int64_t FramesPerStep(const TScore& s, int rate) {
   return std::llround(rate * 60.0 / (s.Tempo * s.StepsPerBeat));
 }
 
-std::vector<float> RenderScore(const TScore& s, int rate) {
-  const int64_t step = FramesPerStep(s, rate);
-  const size_t songFrames = static_cast<size_t>(s.Steps * step);
-  if (songFrames == 0) throw std::runtime_error(s.Name + ".score: the song has no steps");
-  // Every note into a buffer long enough for the last release.
+namespace {
+
+// Every note, into buffers long enough for the last release and, where the track ends
+// with an echo, for the echoes to die away to -60 dB.
+void RenderNotes(const TScore& s, int rate, int64_t step, size_t songFrames, size_t delay, bool echo,
+                 std::vector<double>& left, std::vector<double>& right) {
   size_t length = songFrames;
   for (const TNoteEvent& e : s.Notes) {
     const TInstrument& in = s.Instruments[static_cast<size_t>(e.Instrument)];
@@ -168,14 +169,12 @@ std::vector<float> RenderScore(const TScore& s, int rate) {
     length = std::max(length, static_cast<size_t>(e.Start * step) +
                                   static_cast<size_t>(std::ceil((held + in.Release) * rate)) + 1);
   }
-  const size_t delay = static_cast<size_t>(std::llround(s.EchoBeats * 60.0 / s.Tempo * rate));
-  const bool echo = delay > 0 && s.EchoLevel > 0;
   if (!s.Loops && echo) {
-    // Room for the echoes to die away to -60 dB.
     const double repeats = s.EchoFeedback > 0 ? std::log(0.001) / std::log(s.EchoFeedback) : 1;
     length += static_cast<size_t>(repeats * static_cast<double>(delay));
   }
-  std::vector<double> left(length), right(length);
+  left.assign(length, 0);
+  right.assign(length, 0);
   for (size_t k = 0; k < s.Notes.size(); ++k) {
     const TNoteEvent& e = s.Notes[k];
     const TInstrument& in = s.Instruments[static_cast<size_t>(e.Instrument)];
@@ -183,58 +182,66 @@ std::vector<float> RenderScore(const TScore& s, int rate) {
     RenderNote(in, e, held, rate, s.Seed * 7919u + static_cast<uint32_t>(k), left, right,
                static_cast<size_t>(e.Start * step));
   }
-  size_t frames = length;
-  if (s.Loops) {
-    // What rings past the end of the loop sounds over its start.
-    for (size_t i = songFrames; i < length; ++i) {
-      left[i % songFrames] += left[i];
-      right[i % songFrames] += right[i];
+}
+
+// A loop: what rings past its end sounds over its start.
+void FoldLoop(size_t songFrames, std::vector<double>& left, std::vector<double>& right) {
+  for (size_t i = songFrames; i < left.size(); ++i) {
+    left[i % songFrames] += left[i];
+    right[i % songFrames] += right[i];
+  }
+  left.resize(songFrames);
+  right.resize(songFrames);
+}
+
+// A ping-pong echo: each repeat crosses to the other side.
+void PingPongEcho(const TScore& s, size_t delay, std::vector<double>& left, std::vector<double>& right) {
+  const std::vector<double> dryL = left, dryR = right;
+  std::vector<double> lineL(delay), lineR(delay);
+  size_t at = 0;
+  Circular(s.Loops, left.size(), 6, [&](size_t i, bool last) {
+    const double wl = lineL[at], wr = lineR[at];
+    lineL[at] = dryL[i] * 0.5 + dryR[i] * 0.5 * 0.3 + s.EchoFeedback * wr;
+    lineR[at] = dryR[i] * 0.5 * 0.3 + s.EchoFeedback * wl;
+    at = (at + 1) % delay;
+    if (last) {
+      left[i] = dryL[i] + s.EchoLevel * wl;
+      right[i] = dryR[i] + s.EchoLevel * wr;
     }
-    frames = songFrames;
-    left.resize(frames);
-    right.resize(frames);
+  });
+}
+
+// No offset: a high-pass at 20 Hz.
+void HighPass(bool loops, int rate, std::vector<double>& left, std::vector<double>& right) {
+  const double pole = 1 - 2 * M_PI * 20 / rate;
+  double inL = 0, outL = 0, inR = 0, outR = 0;
+  const std::vector<double> dryL = left, dryR = right;
+  Circular(loops, left.size(), 3, [&](size_t i, bool) {
+    outL = dryL[i] - inL + pole * outL;
+    inL = dryL[i];
+    outR = dryR[i] - inR + pole * outR;
+    inR = dryR[i];
+    left[i] = outL;
+    right[i] = outR;
+  });
+}
+
+// The last 60 ms fade out, whatever still rings.
+void FadeOut(int rate, std::vector<double>& left, std::vector<double>& right) {
+  const size_t frames = left.size();
+  const size_t fade = std::min(frames, static_cast<size_t>(rate * 0.06));
+  for (size_t i = 0; i < fade; ++i) {
+    const double g = static_cast<double>(i) / static_cast<double>(fade);
+    left[frames - 1 - i] *= g;
+    right[frames - 1 - i] *= g;
   }
-  if (echo) {
-    // A ping-pong echo: each repeat crosses to the other side.
-    const std::vector<double> dryL = left, dryR = right;
-    std::vector<double> lineL(delay), lineR(delay);
-    size_t at = 0;
-    Circular(s.Loops, frames, 6, [&](size_t i, bool last) {
-      const double wl = lineL[at], wr = lineR[at];
-      lineL[at] = dryL[i] * 0.5 + dryR[i] * 0.5 * 0.3 + s.EchoFeedback * wr;
-      lineR[at] = dryR[i] * 0.5 * 0.3 + s.EchoFeedback * wl;
-      at = (at + 1) % delay;
-      if (last) {
-        left[i] = dryL[i] + s.EchoLevel * wl;
-        right[i] = dryR[i] + s.EchoLevel * wr;
-      }
-    });
-  }
-  {
-    // No offset: a high-pass at 20 Hz.
-    const double pole = 1 - 2 * M_PI * 20 / rate;
-    double inL = 0, outL = 0, inR = 0, outR = 0;
-    const std::vector<double> dryL = left, dryR = right;
-    Circular(s.Loops, frames, 3, [&](size_t i, bool) {
-      outL = dryL[i] - inL + pole * outL;
-      inL = dryL[i];
-      outR = dryR[i] - inR + pole * outR;
-      inR = dryR[i];
-      left[i] = outL;
-      right[i] = outR;
-    });
-  }
-  if (!s.Loops) {
-    // The last 60 ms fade out, whatever still rings.
-    const size_t fade = std::min(frames, static_cast<size_t>(rate * 0.06));
-    for (size_t i = 0; i < fade; ++i) {
-      const double g = static_cast<double>(i) / static_cast<double>(fade);
-      left[frames - 1 - i] *= g;
-      right[frames - 1 - i] *= g;
-    }
-  }
-  // Mastering: the loudness the game's tracks share, peaks rounded off by a soft knee
-  // where they would pass the ceiling; measured again after the knee.
+}
+
+// Mastering: the loudness the game's tracks share, peaks rounded off by a soft knee
+// where they would pass the ceiling; measured again after the knee. Interleaved stereo.
+std::vector<float> Master(const TScore& s, int rate, const std::vector<double>& left,
+                          const std::vector<double>& right) {
+  const size_t frames = left.size();
   std::vector<float> out(2 * frames);
   const double ceiling = std::pow(10.0, kMusicPeakDbtp / 20) * 0.97;
   double gain = 1;
@@ -249,6 +256,23 @@ std::vector<float> RenderScore(const TScore& s, int rate) {
     gain *= std::pow(10.0, (kMusicLufs - lufs) / 20);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<float> RenderScore(const TScore& s, int rate) {
+  const int64_t step = FramesPerStep(s, rate);
+  const size_t songFrames = static_cast<size_t>(s.Steps * step);
+  if (songFrames == 0) throw std::runtime_error(s.Name + ".score: the song has no steps");
+  const size_t delay = static_cast<size_t>(std::llround(s.EchoBeats * 60.0 / s.Tempo * rate));
+  const bool echo = delay > 0 && s.EchoLevel > 0;
+  std::vector<double> left, right;
+  RenderNotes(s, rate, step, songFrames, delay, echo, left, right);
+  if (s.Loops) FoldLoop(songFrames, left, right);
+  if (echo) PingPongEcho(s, delay, left, right);
+  HighPass(s.Loops, rate, left, right);
+  if (!s.Loops) FadeOut(rate, left, right);
+  return Master(s, rate, left, right);
 }
 
 const std::vector<std::string>& TrackNames() {

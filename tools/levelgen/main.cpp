@@ -1,5 +1,6 @@
-// levelgen: builds the campaign's level files.
+// levelgen: builds the campaign's level files, or a level set from its recipes.
 //   levelgen --out DIR [--seed N] [--levels N]
+//   levelgen --recipes SRC --out DIR    (SRC/L01.recipe ... and SRC/set.txt)
 // The same source and seed always give byte-identical files. Every level is checked
 // with the level checker before it is written; a faulty level stops the build.
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "tools/levelgen/generator.h"
+#include "tools/levelgen/recipe.h"
 #include "tools/leveltool/level_check.h"
 
 namespace {
@@ -16,14 +18,15 @@ namespace {
 constexpr uint64_t kCampaignSeed = 0x5A31'7E0Bu;
 
 int Usage() {
-  std::fprintf(stderr, "usage: levelgen --out DIR [--seed N] [--levels 1-10]\n");
+  std::fprintf(stderr, "usage: levelgen --out DIR [--seed N] [--levels 1-10]\n"
+                       "       levelgen --recipes SRC --out DIR\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out;
+  std::string out, recipes;
   uint64_t seed = kCampaignSeed;
   int32_t levels = zv::levelgen::kCampaignLevels;
   for (int i = 1; i < argc; ++i) {
@@ -31,10 +34,15 @@ int main(int argc, char** argv) {
     if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--seed" && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 0);
     else if (a == "--levels" && i + 1 < argc) levels = std::atoi(argv[++i]);
+    else if (a == "--recipes" && i + 1 < argc) recipes = argv[++i];
     else return Usage();
   }
   if (out.empty() || levels < 1 || levels > zv::levelgen::kCampaignLevels) return Usage();
   try {
+    if (!recipes.empty()) {
+      std::printf("%d levels from %s\n", zv::levelgen::BuildRecipeSet(recipes, out), recipes.c_str());
+      return 0;
+    }
     std::filesystem::create_directories(out);
     for (int32_t n = 1; n <= levels; ++n) {
       const zv::levelgen::TGenerated g =

@@ -2,6 +2,7 @@
 //   leveltool check FILE... | check --dir DIR
 //   leveltool info FILE
 //   leveltool map FILE OUT.png [--data DIR] [--scale N] [--flat] [--screen S]
+//   leveltool recipe FILE OUT.recipe [TITLE]
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/pack.h"
 #include "platform/png_writer.h"
+#include "tools/levelgen/recipe.h"
 #include "tools/leveltool/level_check.h"
 
 namespace {
@@ -33,7 +35,10 @@ int Usage() {
                "       leveltool map FILE OUT.png [--data DIR] [--scale PIXELS] [--flat] [--screen 0-99]\n"
                "                                      overview picture; DIR holds the background packs\n"
                "                                      (default: the level's folder); --screen draws only\n"
-               "                                      the 15 x 11 cells that screen shows\n");
+               "                                      the 15 x 11 cells that screen shows\n"
+               "       leveltool recipe FILE OUT.recipe [TITLE]\n"
+               "                                      the level as a recipe (docs/recipes.md), which\n"
+               "                                      levelgen --recipes builds into the same file\n");
   return 2;
 }
 
@@ -129,6 +134,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == "map") return Map(args);
+    if (command == "recipe" && (args.size() == 2 || args.size() == 3)) {
+      const std::string text = levelgen::WriteRecipe(Load(args[0]), args.size() == 3 ? args[2] : "", args[0]);
+      WriteFileAtomic(args[1], std::vector<uint8_t>(text.begin(), text.end()));
+      return 0;
+    }
     if (command == "max-score" && args.size() == 2 && args[0] == "--dir") {
       int64_t total = 0;
       int32_t n = 1;

@@ -15,17 +15,12 @@
 #include "game/monsters.h"
 #include "game/playfield.h"
 #include "game/shield.h"
+#include "sim/player_moves.h"
 
 namespace zv::sim {
 
 namespace {
 
-constexpr int32_t kCells = kLevelRows * kLevelCols;
-// The four directions in key-bit order: up, down, left, right.
-constexpr int32_t kDRow[4] = {-1, 1, 0, 0};
-constexpr int32_t kDCol[4] = {0, 0, -1, 1};
-constexpr TPlayerState kDirState[4] = {psUp, psDown, psLeft, psRight};
-constexpr int kReverse[4] = {1, 0, 3, 2};
 constexpr int32_t kWallCost = 14;    // two shots and the wait for the bricks to fall
 constexpr int32_t kShieldTrust = 45; // frames of shield left that still make the hero bold
 constexpr int32_t kPatience = 150;   // frames of waiting before a way through risk is taken
@@ -35,27 +30,6 @@ constexpr int32_t kPatience = 150;   // frames of waiting before a way through r
 constexpr int32_t kHorizon = 10;
 constexpr int32_t kFarBlockCost = 24;
 constexpr int32_t kFarRiskCost = 10;
-
-int DirIndex(TPlayerState s) {
-  for (int d = 0; d < 4; ++d)
-    if (kDirState[d] == s) return d;
-  return -1;
-}
-
-int32_t Index(int32_t r, int32_t c) { return r * kLevelCols + c; }
-
-bool Walkable(const TGame& g, int32_t r, int32_t c) {
-  if (!TLevel::IsInside(r, c)) return false;
-  const uint8_t wall = g.Level->CellAt(r, c).Wall;
-  return wall != wkSolid && wall != wkBreakable && !g.Bomb->BombAt(r, c);
-}
-
-bool Alive(const TPlayerB& m) { return m.State != psNone && m.State != psDying && m.State != psDead; }
-
-// Hidden machines give themselves away only by what they fire or lay.
-bool Seen(const TPlayerB& m) {
-  return m.Visible && Alive(m) && !dynamic_cast<const TPlayerB4*>(&m) && !dynamic_cast<const TPlayerB5*>(&m);
-}
 
 bool Shootable(const TPlayerB& m) { return Seen(m) && (m.Vulnerable & DamageBit(dkShot)) != 0; }
 
@@ -299,13 +273,9 @@ int32_t TPlanner::ShootableAhead(const TGame& g, int32_t row, int32_t col, int d
 }
 
 TReplayFrame TPlanner::Next(const TfmZVMain& main) {
-  TReplayFrame f;
-  // Now and then the machine falls behind by a frame or two.
-  if (Rng.Percent(3)) f.Lag = static_cast<uint16_t>(2 + Rng.Below(2));
-  const TGame& g = *main.Game;
-  if (main.Mode() != TAppMode::Play || !g.Hero || !g.Level) return f;
-  const TPlayerM& hero = *g.Hero;
-  if (hero.State == psAppear || hero.State == psDying || hero.State == psDead) return Last = f;
+  TReplayFrame f = FrameWithLag(Rng);
+  if (!InPlay(main)) return f;
+  if (BeyondSteering(*main.Game->Hero)) return Last = f;
   // A player's eyes and hands lag: on some frames the keys of the last one stay down.
   if (Rng.Percent(static_cast<uint32_t>(Slowness))) {
     Last.Lag = f.Lag;
@@ -319,108 +289,53 @@ TReplayFrame TPlanner::Decide(const TfmZVMain& main, TReplayFrame f) {
   const TGame& g = *main.Game;
   const TPlayerM& hero = *g.Hero;
 
-  const int32_t row = RowOf(hero.Y), col = ColOf(hero.X);
+  TSpot at;
+  at.Row = RowOf(hero.Y);
+  at.Col = ColOf(hero.X);
+  at.Facing = DirIndex(hero.State);
   const bool atCell = hero.X % kCellSize == 0 && hero.Y % kCellSize == 0;
-  const int facing = DirIndex(hero.State);
   const int32_t shieldLeft = hero.Shield ? hero.Shield->Life : 0;
   MarkDanger(g, shieldLeft > kShieldTrust);
-  const auto here = static_cast<size_t>(Index(row, col));
+  at.Here = static_cast<size_t>(Index(at.Row, at.Col));
   // A shot flies ShotRange frames at kShotSpeed pixels from the hero's leading edge.
-  const int32_t range = std::max<int32_t>(2, (kHalfCell + hero.ShotRange * kShotSpeed) / kCellSize - 1);
+  at.Range = std::max<int32_t>(2, (kHalfCell + hero.ShotRange * kShotSpeed) / kCellSize - 1);
 
   // Fire at what a shot can hurt straight ahead; a cluster only when its burst
   // cannot reach back.
-  if (facing >= 0 && hero.ShotDelay <= 0 && g.Dots >= 1) {
-    const int32_t k = ShootableAhead(g, row, col, facing, range);
+  if (at.Facing >= 0 && hero.ShotDelay <= 0 && g.Dots >= 1) {
+    const int32_t k = ShootableAhead(g, at.Row, at.Col, at.Facing, at.Range);
     if (k >= 0) f.Keys |= rkFire;
   }
-
   if (!atCell) {
-    // Between cells: turn back when the cell being entered turned deadly and the one
-    // being left is not.
-    if (facing >= 0 && !hero.Blocked) {
-      const int32_t toRow = kDRow[facing] > 0 ? (hero.Y + kCellSize - 1) / kCellSize : hero.Y / kCellSize;
-      const int32_t toCol = kDCol[facing] > 0 ? (hero.X + kCellSize - 1) / kCellSize : hero.X / kCellSize;
-      const int32_t fromRow = toRow - kDRow[facing], fromCol = toCol - kDCol[facing];
-      if (TLevel::IsInside(toRow, toCol) && TLevel::IsInside(fromRow, fromCol) &&
-          Danger[static_cast<size_t>(Index(toRow, toCol))] == kBlock &&
-          Danger[static_cast<size_t>(Index(fromRow, fromCol))] == kSafe) {
-        f.Keys |= static_cast<uint8_t>(1u << kReverse[facing]);
-      }
-    }
+    TurnBackBetweenCells(hero, at.Facing, f);
     return f;
   }
 
   // Standing on a cell from here on.
-  if (Danger[here] != kSafe) {
-    const uint8_t step = FleeStep(g, row, col);
+  if (Danger[at.Here] != kSafe) {
+    const uint8_t step = FleeStep(g, at.Row, at.Col);
     if (step != 0) {
       f.Keys |= step;
       return f;
     }
     // Nowhere safer: stand and shoot whatever comes.
   }
-
-  // A monster a shot can hurt, in line on another side and close: turn on the spot
-  // (hold and the direction) so the next frame fires at it.
-  if (!(f.Keys & rkFire) && g.Dots >= 2) {
-    int bestD = -1;
-    int32_t bestK = 99;
-    for (int d = 0; d < 4; ++d) {
-      if (d == facing) continue;
-      const int32_t k = ShootableAhead(g, row, col, d, std::min<int32_t>(range, 4));
-      if (k >= 1 && k < bestK) bestK = k, bestD = d;
-    }
-    if (bestD >= 0) {
-      f.Keys |= rkHold | static_cast<uint8_t>(1u << bestD);
-      return f;
-    }
-  }
+  if (!(f.Keys & rkFire) && g.Dots >= 2 && TurnToShoot(g, at, f)) return f;
 
   // After waiting long enough, a way through risk (a sentry's line, a shot-proof
   // monster's reach) is taken rather than none: the wait would never end.
-  Plan(g, row, col, Stuck > kPatience, true);
-  const int32_t waitFor = ChooseTarget(g, row, col);
+  Plan(g, at.Row, at.Col, Stuck > kPatience, true);
+  const int32_t waitFor = ChooseTarget(g, at.Row, at.Col);
   const int32_t waitCost = waitFor >= 0 ? Cost[static_cast<size_t>(waitFor)] : -1;
   const uint8_t waitStep = waitFor >= 0 ? First[static_cast<size_t>(waitFor)] : uint8_t{0};
-  Plan(g, row, col, Stuck > kPatience, false);
-  Target = ChooseTarget(g, row, col);
+  Plan(g, at.Row, at.Col, Stuck > kPatience, false);
+  Target = ChooseTarget(g, at.Row, at.Col);
   if (waitFor >= 0 && (Target < 0 || waitCost * 3 / 2 + 12 < Cost[static_cast<size_t>(Target)])) {
-    // A bomb or shots cross the short way only for a while: walk up to them and wait
-    // rather than take the long way round.
-    const int d = __builtin_ctz(waitStep);
-    const int32_t nr = row + kDRow[d], nc = col + kDCol[d];
-    if (Walkable(g, nr, nc) && Danger[static_cast<size_t>(Index(nr, nc))] == kSafe) {
-      LastStep = waitStep;
-      f.Keys |= waitStep;
-    } else {
-      f.Keys |= rkHold;
-    }
+    WalkUpAndWait(g, at, waitStep, f);
     return f;
   }
   if (Target < 0) {
-    // Nothing reachable without risk: wait where we are while it is safe (a guard
-    // walks on, a bomb goes off), and after a long wait try a random safe way.
-    ++Stuck;
-    if (Stuck > 240 && Danger[here] == kSafe) {
-      if (Wander <= 0) {
-        int ways[4], n = 0;
-        for (int d = 0; d < 4; ++d) {
-          const int32_t r = row + kDRow[d], c = col + kDCol[d];
-          if (Walkable(g, r, c) && Danger[static_cast<size_t>(Index(r, c))] == kSafe) ways[n++] = d;
-        }
-        if (n > 0) {
-          WanderKey = static_cast<uint8_t>(1u << ways[Rng.Below(static_cast<uint32_t>(n))]);
-          Wander = static_cast<int32_t>(2 + Rng.Below(6));
-        }
-      }
-      if (Wander > 0) {
-        --Wander;
-        f.Keys |= WanderKey;
-        return f;
-      }
-    }
-    f.Keys |= rkHold;
+    WaitOrWander(g, at, f);
     return f;
   }
   if (Stuck > kPatience) {
@@ -429,26 +344,98 @@ TReplayFrame TPlanner::Decide(const TfmZVMain& main, TReplayFrame f) {
   } else {
     Stuck = 0;
   }
+  StepToTarget(g, hero, at, f);
+  return f;
+}
+
+void TPlanner::TurnBackBetweenCells(const TPlayerM& hero, int facing, TReplayFrame& f) const {
+  // Between cells: turn back when the cell being entered turned deadly and the one
+  // being left is not.
+  if (facing < 0 || hero.Blocked) return;
+  const int32_t toRow = kDRow[facing] > 0 ? (hero.Y + kCellSize - 1) / kCellSize : hero.Y / kCellSize;
+  const int32_t toCol = kDCol[facing] > 0 ? (hero.X + kCellSize - 1) / kCellSize : hero.X / kCellSize;
+  const int32_t fromRow = toRow - kDRow[facing], fromCol = toCol - kDCol[facing];
+  if (TLevel::IsInside(toRow, toCol) && TLevel::IsInside(fromRow, fromCol) &&
+      Danger[static_cast<size_t>(Index(toRow, toCol))] == kBlock &&
+      Danger[static_cast<size_t>(Index(fromRow, fromCol))] == kSafe) {
+    f.Keys |= static_cast<uint8_t>(1u << kReverse[facing]);
+  }
+}
+
+bool TPlanner::TurnToShoot(const TGame& g, const TSpot& at, TReplayFrame& f) const {
+  // A monster a shot can hurt, in line on another side and close: turn on the spot
+  // (hold and the direction) so the next frame fires at it.
+  int bestD = -1;
+  int32_t bestK = 99;
+  for (int d = 0; d < 4; ++d) {
+    if (d == at.Facing) continue;
+    const int32_t k = ShootableAhead(g, at.Row, at.Col, d, std::min<int32_t>(at.Range, 4));
+    if (k >= 1 && k < bestK) bestK = k, bestD = d;
+  }
+  if (bestD < 0) return false;
+  f.Keys |= rkHold | static_cast<uint8_t>(1u << bestD);
+  return true;
+}
+
+void TPlanner::WalkUpAndWait(const TGame& g, const TSpot& at, uint8_t waitStep, TReplayFrame& f) {
+  // A bomb or shots cross the short way only for a while: walk up to them and wait
+  // rather than take the long way round.
+  const int d = __builtin_ctz(waitStep);
+  const int32_t nr = at.Row + kDRow[d], nc = at.Col + kDCol[d];
+  if (Walkable(g, nr, nc) && Danger[static_cast<size_t>(Index(nr, nc))] == kSafe) {
+    LastStep = waitStep;
+    f.Keys |= waitStep;
+  } else {
+    f.Keys |= rkHold;
+  }
+}
+
+void TPlanner::WaitOrWander(const TGame& g, const TSpot& at, TReplayFrame& f) {
+  // Nothing reachable without risk: wait where we are while it is safe (a guard
+  // walks on, a bomb goes off), and after a long wait try a random safe way.
+  ++Stuck;
+  if (Stuck > 240 && Danger[at.Here] == kSafe) {
+    if (Wander <= 0) {
+      int ways[4], n = 0;
+      for (int d = 0; d < 4; ++d) {
+        const int32_t r = at.Row + kDRow[d], c = at.Col + kDCol[d];
+        if (Walkable(g, r, c) && Danger[static_cast<size_t>(Index(r, c))] == kSafe) ways[n++] = d;
+      }
+      if (n > 0) {
+        WanderKey = static_cast<uint8_t>(1u << ways[Rng.Below(static_cast<uint32_t>(n))]);
+        Wander = static_cast<int32_t>(2 + Rng.Below(6));
+      }
+    }
+    if (Wander > 0) {
+      --Wander;
+      f.Keys |= WanderKey;
+      return;
+    }
+  }
+  f.Keys |= rkHold;
+}
+
+void TPlanner::StepToTarget(const TGame& g, const TPlayerM& hero, const TSpot& at, TReplayFrame& f) {
   uint8_t step = First[static_cast<size_t>(Target)];
   if (Rng.Percent(static_cast<uint32_t>(Slips))) {
     // A slip: another open way than the planned one, for a cell.
     const int d = static_cast<int>(Rng.Below(4));
-    if (Walkable(g, row + kDRow[d], col + kDCol[d])) step = static_cast<uint8_t>(1u << d);
+    if (Walkable(g, at.Row + kDRow[d], at.Col + kDCol[d])) step = static_cast<uint8_t>(1u << d);
   }
   const int d = __builtin_ctz(step);
-  const int32_t nr = row + kDRow[d], nc = col + kDCol[d];
+  const int32_t nr = at.Row + kDRow[d], nc = at.Col + kDCol[d];
   if (g.Level->CellAt(nr, nc).Wall == wkBreakable) {
-    if (facing != d) {
+    // A breakable wall on the way: face it and shoot it down.
+    if (at.Facing != d) {
       f.Keys |= rkHold | step;
     } else {
       f.Keys |= rkHold;
       if (hero.ShotDelay <= 0 && g.Dots >= 1 && g.Level->CellAt(nr, nc).WallVar < 2) f.Keys |= rkFire;
     }
-    return f;
+    return;
   }
   LastStep = step;
   f.Keys |= step;
-  return f;
 }
 
 }  // namespace zv::sim

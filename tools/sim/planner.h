@@ -9,12 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/replay.h"
-
-namespace zv {
-class TGame;
-class TPlayerB;
-}  // namespace zv
+#include "sim/player_moves.h"
 
 namespace zv::sim {
 
@@ -31,7 +26,21 @@ class TPlanner : public TInputSource {
     kRisk = 1,   // a blast arm, a shot's way, a monster's next steps: never a place to stop
     kBlock = 2,  // a monster's body or a showing blast: never entered
   };
+  // Where the hero stands as Decide sees it: his cell, the way he faces (-1 none) and
+  // how many cells his shots reach.
+  struct TSpot {
+    int32_t Row = 0, Col = 0;
+    size_t Here = 0;  // the cell's index
+    int Facing = -1;
+    int32_t Range = 0;
+  };
   TReplayFrame Decide(const TfmZVMain& main, TReplayFrame f);
+  // Decide's moves, each adding its keys to f.
+  void TurnBackBetweenCells(const TPlayerM& hero, int facing, TReplayFrame& f) const;
+  bool TurnToShoot(const TGame& g, const TSpot& at, TReplayFrame& f) const;  // false: nothing to turn to
+  void WalkUpAndWait(const TGame& g, const TSpot& at, uint8_t waitStep, TReplayFrame& f);
+  void WaitOrWander(const TGame& g, const TSpot& at, TReplayFrame& f);
+  void StepToTarget(const TGame& g, const TPlayerM& hero, const TSpot& at, TReplayFrame& f);
   void MarkDanger(const TGame& g, bool shielded);
   void MarkMonster(const TGame& g, const TPlayerB& m);
   void Raise(int32_t row, int32_t col, uint8_t level);

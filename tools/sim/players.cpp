@@ -10,38 +10,14 @@
 #include "game/hero.h"
 #include "game/level.h"
 #include "game/monsters.h"
+#include "sim/player_moves.h"
 
 namespace zv::sim {
 
 namespace {
 
-constexpr int32_t kCells = kLevelRows * kLevelCols;
 constexpr uint8_t kDangerBomb = 1;
 constexpr uint8_t kDangerMonster = 2;
-
-// The four directions in key-bit order: up, down, left, right.
-constexpr int32_t kDRow[4] = {-1, 1, 0, 0};
-constexpr int32_t kDCol[4] = {0, 0, -1, 1};
-constexpr TPlayerState kDirState[4] = {psUp, psDown, psLeft, psRight};
-
-int DirIndex(TPlayerState s) {
-  for (int d = 0; d < 4; ++d)
-    if (kDirState[d] == s) return d;
-  return -1;
-}
-
-bool Open(const TGame& g, int32_t r, int32_t c) {
-  if (!TLevel::IsInside(r, c)) return false;
-  const uint8_t wall = g.Level->CellAt(r, c).Wall;
-  return wall != wkSolid && wall != wkBreakable && !g.Bomb->BombAt(r, c);
-}
-
-// A monster that can be met: awake, shown and not on its way out. Hidden bomb
-// layers and turrets can't be touched or shot.
-bool Meetable(const TPlayerB& m) {
-  if (dynamic_cast<const TPlayerB4*>(&m) || dynamic_cast<const TPlayerB5*>(&m)) return false;
-  return m.Visible && m.State != psNone && m.State != psDying && m.State != psDead;
-}
 
 // Worth walking to: dots, keys and power-ups (not the gates).
 bool Wanted(uint8_t item) { return item == itDot || item == itKey || item >= itBlastPower; }
@@ -66,7 +42,7 @@ void TBot::MarkDanger(const TGame& g) {
       }
   }
   for (const auto& m : g.Bad->List) {
-    if (!Meetable(*m)) continue;
+    if (!Seen(*m)) continue;
     const int32_t mr = CentreCellOf(m->Y), mc = CentreCellOf(m->X);
     for (int32_t r = mr - 1; r <= mr + 1; ++r)
       for (int32_t c = mc - 1; c <= mc + 1; ++c)
@@ -91,17 +67,13 @@ void TBot::Search(const TGame& g, int32_t row, int32_t col, bool avoidDanger) {
     for (int k = 0; k < 4; ++k) {
       const int d = order[k];
       const int32_t nr = r + kDRow[d], nc = c + kDCol[d];
-      if (!Open(g, nr, nc)) continue;
+      if (!Walkable(g, nr, nc)) continue;
       const auto n = static_cast<size_t>(nr * kLevelCols + nc);
       if (Dist[n] >= 0) continue;
-      if (avoidDanger && Danger[n] != 0) {
-        // A cell in danger is still found (to be seen as a target), but not walked through.
-        Dist[n] = Dist[static_cast<size_t>(cur)] + 1;
-        First[n] = cur == start ? static_cast<uint8_t>(1u << d) : First[static_cast<size_t>(cur)];
-        continue;
-      }
       Dist[n] = Dist[static_cast<size_t>(cur)] + 1;
       First[n] = cur == start ? static_cast<uint8_t>(1u << d) : First[static_cast<size_t>(cur)];
+      // A cell in danger is still found (to be seen as a target), but not walked through.
+      if (avoidDanger && Danger[n] != 0) continue;
       Queue[tail++] = static_cast<int32_t>(n);
     }
   }
@@ -112,19 +84,17 @@ bool TBot::MonsterAhead(const TGame& g, int32_t row, int32_t col, int dir, int32
     const int32_t r = row + kDRow[dir] * k, c = col + kDCol[dir] * k;
     if (k > 0 && (!TLevel::IsInside(r, c) || g.Level->CellAt(r, c).Wall != wkNone)) return false;
     for (const auto& m : g.Bad->List)
-      if (Meetable(*m) && CentreCellOf(m->Y) == r && CentreCellOf(m->X) == c) return true;
+      if (Seen(*m) && CentreCellOf(m->Y) == r && CentreCellOf(m->X) == c) return true;
   }
   return false;
 }
 
 TReplayFrame TBot::Next(const TfmZVMain& main) {
-  TReplayFrame f;
-  // Now and then the machine falls behind by a frame or two.
-  if (Rng.Percent(3)) f.Lag = static_cast<uint16_t>(2 + Rng.Below(2));
+  TReplayFrame f = FrameWithLag(Rng);
+  if (!InPlay(main)) return f;
   const TGame& g = *main.Game;
-  if (main.Mode() != TAppMode::Play || !g.Hero || !g.Level) return f;
   const TPlayerM& hero = *g.Hero;
-  if (hero.State == psAppear || hero.State == psDying || hero.State == psDead) return f;
+  if (BeyondSteering(hero)) return f;
 
   const int32_t row = CentreCellOf(hero.Y), col = CentreCellOf(hero.X);
   const bool atCell = hero.X % kCellSize == 0 && hero.Y % kCellSize == 0;
@@ -141,10 +111,8 @@ TReplayFrame TBot::Next(const TfmZVMain& main) {
 
   if (!atCell) {
     // Between cells only a monster right ahead makes the bot turn back.
-    if (facing >= 0 && !(f.Keys & rkFire) && MonsterAhead(g, row, col, facing, 1) && Rng.Percent(70)) {
-      static constexpr int kReverse[4] = {1, 0, 3, 2};
+    if (facing >= 0 && !(f.Keys & rkFire) && MonsterAhead(g, row, col, facing, 1) && Rng.Percent(70))
       f.Keys |= static_cast<uint8_t>(1u << kReverse[facing]);
-    }
     return f;
   }
 
@@ -162,24 +130,37 @@ TReplayFrame TBot::Next(const TfmZVMain& main) {
     if (d != facing && g.Dots >= 2 && MonsterAhead(g, row, col, d, 4) && Rng.Percent(60)) f.Keys |= static_cast<uint8_t>(1u << d);
   if (f.Keys & 0x0F) return f;
 
-  // Lay a bomb beside a breakable wall, then go round a corner and wait.
-  if (g.Dots >= 4 && hero.BombDelay <= 0 && Waiting == 0 && Danger[here] == 0) {
-    bool lay = false;
-    for (int d = 0; d < 4; ++d) {
-      if (g.Level->CellAt(row + kDRow[d], col + kDCol[d]).Wall == wkBreakable && Rng.Percent(70)) lay = true;
-      // A monster coming down a corridor gets a bomb in its way.
-      if (g.Dots >= 20 && MonsterAhead(g, row, col, d, 3) && Rng.Percent(30)) lay = true;
-    }
-    if (lay) {
-      f.Keys |= rkBomb;
-      Waiting = 150;
-    }
-  }
-
+  if (g.Dots >= 4 && hero.BombDelay <= 0 && Waiting == 0 && Danger[here] == 0) MaybeLayBomb(g, row, col, f);
   Search(g, row, col, true);
+  const bool fleeing = (f.Keys & rkBomb) != 0 || Danger[here] != 0;
+  const int32_t best = ChooseGoal(g, row, col, fleeing, (f.Keys & rkBomb) != 0);
+  if (!fleeing && Wander > 0 && KeepWandering(g, row, col, f)) return f;
+  if (!fleeing && (best < 0 || Rng.Percent(2)) && StartWandering(g, row, col, f)) return f;
+  if (best >= 0) {
+    f.Keys |= First[static_cast<size_t>(best)];
+  } else if (fleeing || Danger[here] == 0) {
+    f.Keys |= rkHold;  // cornered: stand and wait
+  }
+  return f;
+}
+
+void TBot::MaybeLayBomb(const TGame& g, int32_t row, int32_t col, TReplayFrame& f) {
+  // Lay a bomb beside a breakable wall, then go round a corner and wait.
+  bool lay = false;
+  for (int d = 0; d < 4; ++d) {
+    if (g.Level->CellAt(row + kDRow[d], col + kDCol[d]).Wall == wkBreakable && Rng.Percent(70)) lay = true;
+    // A monster coming down a corridor gets a bomb in its way.
+    if (g.Dots >= 20 && MonsterAhead(g, row, col, d, 3) && Rng.Percent(30)) lay = true;
+  }
+  if (lay) {
+    f.Keys |= rkBomb;
+    Waiting = 150;
+  }
+}
+
+int32_t TBot::ChooseGoal(const TGame& g, int32_t row, int32_t col, bool fleeing, bool bombLaid) {
   int32_t best = -1;
   int32_t bestScore = 0x7FFFFFFF;
-  const bool fleeing = (f.Keys & rkBomb) != 0 || Danger[here] != 0;
   for (int32_t i = 0; i < kCells; ++i) {
     const int32_t d = Dist[static_cast<size_t>(i)];
     if (d <= 0) continue;
@@ -187,7 +168,7 @@ TReplayFrame TBot::Next(const TfmZVMain& main) {
     int32_t score;
     if (fleeing) {
       // Anywhere out of the bomb's row and column and out of harm's way.
-      if (Danger[static_cast<size_t>(i)] != 0 || (f.Keys & rkBomb && (r == row || c == col))) continue;
+      if (Danger[static_cast<size_t>(i)] != 0 || (bombLaid && (r == row || c == col))) continue;
       score = d;
     } else {
       const TCell& cell = g.Level->CellAt(r, c);
@@ -207,35 +188,31 @@ TReplayFrame TBot::Next(const TfmZVMain& main) {
       best = i;
     }
   }
+  return best;
+}
 
-  if (Wander > 0 && !fleeing) {
-    // A detour: keep to a random way for a few cells, as a player exploring does.
-    --Wander;
-    if (Open(g, row + kDRow[__builtin_ctz(WanderKey)], col + kDCol[__builtin_ctz(WanderKey)])) {
-      f.Keys |= WanderKey;
-      return f;
-    }
-    Wander = 0;
+bool TBot::KeepWandering(const TGame& g, int32_t row, int32_t col, TReplayFrame& f) {
+  // A detour: keep to a random way for a few cells, as a player exploring does.
+  --Wander;
+  if (Walkable(g, row + kDRow[__builtin_ctz(WanderKey)], col + kDCol[__builtin_ctz(WanderKey)])) {
+    f.Keys |= WanderKey;
+    return true;
   }
-  if (!fleeing && (best < 0 || Rng.Percent(2))) {
-    // Nothing worth walking to (or a whim): pick an open way at random.
-    int ways[4], n = 0;
-    for (int d = 0; d < 4; ++d)
-      if (Open(g, row + kDRow[d], col + kDCol[d]) && Danger[static_cast<size_t>((row + kDRow[d]) * kLevelCols + col + kDCol[d])] == 0)
-        ways[n++] = d;
-    if (n > 0) {
-      WanderKey = static_cast<uint8_t>(1u << ways[Rng.Below(static_cast<uint32_t>(n))]);
-      Wander = static_cast<int32_t>(3 + Rng.Below(8));
-      f.Keys |= WanderKey;
-      return f;
-    }
-  }
-  if (best >= 0) {
-    f.Keys |= First[static_cast<size_t>(best)];
-  } else if (fleeing || Danger[here] == 0) {
-    f.Keys |= rkHold;  // cornered: stand and wait
-  }
-  return f;
+  Wander = 0;
+  return false;
+}
+
+bool TBot::StartWandering(const TGame& g, int32_t row, int32_t col, TReplayFrame& f) {
+  // Nothing worth walking to (or a whim): pick an open way at random.
+  int ways[4], n = 0;
+  for (int d = 0; d < 4; ++d)
+    if (Walkable(g, row + kDRow[d], col + kDCol[d]) && Danger[static_cast<size_t>((row + kDRow[d]) * kLevelCols + col + kDCol[d])] == 0)
+      ways[n++] = d;
+  if (n == 0) return false;
+  WanderKey = static_cast<uint8_t>(1u << ways[Rng.Below(static_cast<uint32_t>(n))]);
+  Wander = static_cast<int32_t>(3 + Rng.Below(8));
+  f.Keys |= WanderKey;
+  return true;
 }
 
 TRandomInput::TRandomInput(uint64_t seed) : Seed(seed), Rng(seed ^ 0x736f616bull), Guide(seed) {}

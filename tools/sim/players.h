@@ -27,6 +27,12 @@ class TBot : public TInputSource {
   void MarkDanger(const TGame& g);
   uint8_t StepToward(int32_t row, int32_t col, int32_t targetRow, int32_t targetCol) const;
   bool MonsterAhead(const TGame& g, int32_t row, int32_t col, int dir, int32_t range) const;
+  // Next's choices, on a cell: lay a bomb (adds rkBomb to f), the cell to walk to
+  // (-1 none), a random detour kept to or begun (true: f has its key).
+  void MaybeLayBomb(const TGame& g, int32_t row, int32_t col, TReplayFrame& f);
+  int32_t ChooseGoal(const TGame& g, int32_t row, int32_t col, bool fleeing, bool bombLaid);
+  bool KeepWandering(const TGame& g, int32_t row, int32_t col, TReplayFrame& f);
+  bool StartWandering(const TGame& g, int32_t row, int32_t col, TReplayFrame& f);
 
   uint64_t Seed;
   TSplitMix Rng;

@@ -71,94 +71,77 @@ class TLineReader {
 
 std::string Quote(std::string_view s) { return "'" + std::string(s.substr(0, 40)) + (s.size() > 40 ? "...'" : "'"); }
 
-// Parses one entry; returns "" or the fault.
-std::string ParseLine(std::string_view line, int32_t lineNo, TInputScript& script) {
-  TLineReader r(line);
-  if (r.AtEnd()) return "";
-  const std::string_view frames = r.Word();
+// The frame or range F[-G] that starts an entry; returns "" or the fault.
+std::string ParseFrames(std::string_view frames, int64_t& first, int64_t& last, bool& isRange) {
   const size_t dash = frames.find('-');
-  const auto first = ParseNumber(frames.substr(0, dash));
-  if (!first) return "expected a frame number or range F[-G] from 0 to 2147483647, found " + Quote(frames);
-  int64_t last = *first;
-  const bool isRange = dash != std::string_view::npos;
+  const auto from = ParseNumber(frames.substr(0, dash));
+  if (!from) return "expected a frame number or range F[-G] from 0 to 2147483647, found " + Quote(frames);
+  first = last = *from;
+  isRange = dash != std::string_view::npos;
   if (isRange) {
     const auto end = ParseNumber(frames.substr(dash + 1));
     if (!end) return "bad end of frame range " + Quote(frames);
-    if (*end < *first) return "frame range " + Quote(frames) + " ends before it starts";
+    if (*end < *from) return "frame range " + Quote(frames) + " ends before it starts";
     last = *end;
   }
-  if (r.AtEnd()) return "nothing after the frame number (keys, lag, text or focus)";
-  const std::string_view what = r.Word();
+  return "";
+}
 
-  if (EqualNoCase(what, "text")) {
-    if (isRange) return "text is typed in one frame, not a range";
-    r.SkipSpace();
-    std::string_view rest = r.Rest();
-    std::string text;
-    if (!rest.empty() && rest[0] == '"') {
-      size_t i = 1;
-      bool closed = false;
-      for (; i < rest.size(); ++i) {
-        if (rest[i] == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) {
-          text += rest[++i];
-        } else if (rest[i] == '"') {
-          closed = true;
-          ++i;
-          break;
-        } else {
-          text += rest[i];
-        }
+// The text after "text": quoted (\" and \\ inside), or up to a comment with
+// trailing white space left off. Returns "" or the fault.
+std::string ParseText(TLineReader& r, std::string& text) {
+  r.SkipSpace();
+  std::string_view rest = r.Rest();
+  if (!rest.empty() && rest[0] == '"') {
+    size_t i = 1;
+    bool closed = false;
+    for (; i < rest.size(); ++i) {
+      if (rest[i] == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) {
+        text += rest[++i];
+      } else if (rest[i] == '"') {
+        closed = true;
+        ++i;
+        break;
+      } else {
+        text += rest[i];
       }
-      if (!closed) return "quoted text has no closing '\"'";
-      r.Advance(i);
-      if (!r.AtEnd()) return "unexpected " + Quote(r.Word()) + " after the quoted text";
-    } else {
-      // Up to a comment; trailing white space is not part of the text.
-      size_t end = 0;
-      for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '#' && (i == 0 || IsSpace(rest[i - 1]))) break;
-        if (!IsSpace(rest[i])) end = i + 1;
-      }
-      text = std::string(rest.substr(0, end));
-      if (text.empty()) return "text needs a string to type";
     }
-    TScriptEvent e;
-    e.Frame = *first;
-    e.Kind = TScriptEventKind::Text;
-    e.Text = std::move(text);
-    e.Line = lineNo;
-    script.Events.push_back(std::move(e));
+    if (!closed) return "quoted text has no closing '\"'";
+    r.Advance(i);
+    if (!r.AtEnd()) return "unexpected " + Quote(r.Word()) + " after the quoted text";
     return "";
   }
-
-  if (EqualNoCase(what, "lag") || EqualNoCase(what, "focus")) {
-    const bool isLag = EqualNoCase(what, "lag");
-    if (isRange) return std::string(isLag ? "lag" : "focus") + " applies to one frame, not a range";
-    if (r.AtEnd()) return isLag ? "lag needs a count from 1 to 1000" : "focus needs 'off' or 'on'";
-    const std::string_view arg = r.Word();
-    TScriptEvent e;
-    e.Frame = *first;
-    e.Line = lineNo;
-    if (isLag) {
-      const auto n = ParseNumber(arg);
-      if (!n || *n < 1 || *n > kMaxLag) return "lag needs a count from 1 to 1000, found " + Quote(arg);
-      e.Kind = TScriptEventKind::Lag;
-      e.Lag = static_cast<int32_t>(*n);
-    } else {
-      if (EqualNoCase(arg, "on")) e.FocusOn = true;
-      else if (EqualNoCase(arg, "off")) e.FocusOn = false;
-      else return "focus needs 'off' or 'on', found " + Quote(arg);
-      e.Kind = TScriptEventKind::Focus;
-    }
-    if (!r.AtEnd()) return "unexpected " + Quote(r.Word()) + " after the entry";
-    script.Events.push_back(std::move(e));
-    return "";
+  size_t end = 0;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '#' && (i == 0 || IsSpace(rest[i - 1]))) break;
+    if (!IsSpace(rest[i])) end = i + 1;
   }
+  text = std::string(rest.substr(0, end));
+  if (text.empty()) return "text needs a string to type";
+  return "";
+}
 
-  TKeyHold hold;
-  hold.First = *first;
-  hold.Last = last;
-  hold.Line = lineNo;
+// "lag N" or "focus off|on" after the frame, into e; returns "" or the fault.
+std::string ParseLagOrFocus(TLineReader& r, bool isLag, TScriptEvent& e) {
+  if (r.AtEnd()) return isLag ? "lag needs a count from 1 to 1000" : "focus needs 'off' or 'on'";
+  const std::string_view arg = r.Word();
+  if (isLag) {
+    const auto n = ParseNumber(arg);
+    if (!n || *n < 1 || *n > kMaxLag) return "lag needs a count from 1 to 1000, found " + Quote(arg);
+    e.Kind = TScriptEventKind::Lag;
+    e.Lag = static_cast<int32_t>(*n);
+  } else {
+    if (EqualNoCase(arg, "on")) e.FocusOn = true;
+    else if (EqualNoCase(arg, "off")) e.FocusOn = false;
+    else return "focus needs 'off' or 'on', found " + Quote(arg);
+    e.Kind = TScriptEventKind::Focus;
+  }
+  if (!r.AtEnd()) return "unexpected " + Quote(r.Word()) + " after the entry";
+  return "";
+}
+
+// KEY[+KEY...] into hold.Keys; returns "" or the fault.
+std::string ParseKeys(std::string_view what, TKeyHold& hold) {
   size_t start = 0;
   while (true) {
     const size_t plus = what.find('+', start);
@@ -170,6 +153,47 @@ std::string ParseLine(std::string_view line, int32_t lineNo, TInputScript& scrip
     if (plus == std::string_view::npos) break;
     start = plus + 1;
   }
+  return "";
+}
+
+// Parses one entry; returns "" or the fault.
+std::string ParseLine(std::string_view line, int32_t lineNo, TInputScript& script) {
+  TLineReader r(line);
+  if (r.AtEnd()) return "";
+  const std::string_view frames = r.Word();
+  int64_t first = 0, last = 0;
+  bool isRange = false;
+  if (std::string fault = ParseFrames(frames, first, last, isRange); !fault.empty()) return fault;
+  if (r.AtEnd()) return "nothing after the frame number (keys, lag, text or focus)";
+  const std::string_view what = r.Word();
+
+  if (EqualNoCase(what, "text")) {
+    if (isRange) return "text is typed in one frame, not a range";
+    TScriptEvent e;
+    if (std::string fault = ParseText(r, e.Text); !fault.empty()) return fault;
+    e.Frame = first;
+    e.Kind = TScriptEventKind::Text;
+    e.Line = lineNo;
+    script.Events.push_back(std::move(e));
+    return "";
+  }
+
+  if (EqualNoCase(what, "lag") || EqualNoCase(what, "focus")) {
+    const bool isLag = EqualNoCase(what, "lag");
+    if (isRange) return std::string(isLag ? "lag" : "focus") + " applies to one frame, not a range";
+    TScriptEvent e;
+    e.Frame = first;
+    e.Line = lineNo;
+    if (std::string fault = ParseLagOrFocus(r, isLag, e); !fault.empty()) return fault;
+    script.Events.push_back(std::move(e));
+    return "";
+  }
+
+  TKeyHold hold;
+  hold.First = first;
+  hold.Last = last;
+  hold.Line = lineNo;
+  if (std::string fault = ParseKeys(what, hold); !fault.empty()) return fault;
   if (!r.AtEnd()) return "unexpected " + Quote(r.Word()) + " after the keys (join keys with '+')";
   script.Holds.push_back(std::move(hold));
   return "";

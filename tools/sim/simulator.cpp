@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -60,6 +61,66 @@ void WriteBehaviour(TJsonWriter& w, std::string_view name, const TBehaviour& b) 
 void WriteActorFields(TJsonWriter& w, const TPlayer& a) {
   WriteRecordFields(w, static_cast<const TActorFields&>(a));
   w.Field("ShieldLife", a.Shield ? a.Shield->Life : int16_t{0});
+}
+
+// An array of listed records, each an object of its fields.
+template <class T>
+void WriteRecords(TJsonWriter& w, std::string_view key, std::span<const T> records) {
+  w.Key(key).BeginArray();
+  for (const T& r : records) {
+    w.BeginObject();
+    WriteRecordFields(w, r);
+    w.EndObject();
+  }
+  w.EndArray();
+}
+
+// The records a slot list holds now (none without the list).
+template <class TList>
+auto HeldRecords(const TList* list) {
+  using T = std::decay_t<decltype(list->Items[0])>;
+  if (!list) return std::span<const T>();
+  return std::span<const T>(list->Items.data(), static_cast<size_t>(std::clamp<int>(list->Count, 0, TList::kSlots)));
+}
+
+void WriteHero(TJsonWriter& w, const TPlayerM& h) {
+  w.Key("Hero").BeginObject();
+  WriteActorFields(w, h);
+  WriteRecordFields(w, static_cast<const THeroFields&>(h));
+  w.EndObject();
+}
+
+void WriteMonsters(TJsonWriter& w, const TBad* bad) {
+  w.Key("Monsters").BeginArray();
+  if (bad)
+    for (const auto& mon : bad->List) {
+      w.BeginObject();
+      w.Field("Code", mon->Code).Field("Class", MonsterClassName(mon->Code));
+      WriteActorFields(w, *mon);
+      WriteBehaviour(w, "Move", mon->Move);
+      WriteBehaviour(w, "Shot", mon->Shot);
+      WriteBehaviour(w, "Trap", mon->Trap);
+      if (const auto* cluster = dynamic_cast<const TPlayerB2*>(mon.get())) {
+        const int32_t n = std::clamp<int32_t>(cluster->PartCount(), 0, kMaxClusterParts);
+        WriteRecords(w, "Parts", std::span<const TClusterPart>(cluster->Parts.data(), static_cast<size_t>(n)));
+      }
+      w.EndObject();
+    }
+  w.EndArray();
+}
+
+void WriteScores(TJsonWriter& w, const TScore* table) {
+  w.Key("Scores").BeginArray();
+  if (table)
+    for (const TScoreEntry& e : table->Entries)
+      w.BeginObject().Field("Name", Cp1252ToUtf8(e.NameText())).Field("Score", e.Score).EndObject();
+  w.EndArray();
+}
+
+void WriteStrings(TJsonWriter& w, std::string_view key, const std::vector<std::string>& list) {
+  w.Key(key).BeginArray();
+  for (const std::string& s : list) w.String(s);
+  w.EndArray();
 }
 
 }  // namespace
@@ -237,60 +298,11 @@ std::string TSimulator::StateJson() const {
     w.Field("Bottom", v.Bottom).EndObject();
   }
 
-  if (g.Hero) {
-    const TPlayerM& h = *g.Hero;
-    w.Key("Hero").BeginObject();
-    WriteActorFields(w, h);
-    WriteRecordFields(w, static_cast<const THeroFields&>(h));
-    w.EndObject();
-  }
-
-  w.Key("Monsters").BeginArray();
-  if (g.Bad)
-    for (const auto& mon : g.Bad->List) {
-      w.BeginObject();
-      w.Field("Code", mon->Code).Field("Class", MonsterClassName(mon->Code));
-      WriteActorFields(w, *mon);
-      WriteBehaviour(w, "Move", mon->Move);
-      WriteBehaviour(w, "Shot", mon->Shot);
-      WriteBehaviour(w, "Trap", mon->Trap);
-      if (const auto* cluster = dynamic_cast<const TPlayerB2*>(mon.get())) {
-        w.Key("Parts").BeginArray();
-        const int32_t n = std::clamp<int32_t>(cluster->PartCount(), 0, kMaxClusterParts);
-        for (int32_t i = 0; i < n; ++i) {
-          w.BeginObject();
-          WriteRecordFields(w, cluster->Parts[static_cast<size_t>(i)]);
-          w.EndObject();
-        }
-        w.EndArray();
-      }
-      w.EndObject();
-    }
-  w.EndArray();
-
-  w.Key("Bombs").BeginArray();
-  if (g.Bomb)
-    for (int i = 0; i < std::min<int>(g.Bomb->Count, TBomb::kSlots); ++i) {
-      w.BeginObject();
-      WriteRecordFields(w, g.Bomb->Items[static_cast<size_t>(i)]);
-      w.EndObject();
-    }
-  w.EndArray();
-
-  w.Key("Shots").BeginArray();
-  if (g.Gun)
-    for (int i = 0; i < std::min<int>(g.Gun->Count, TGun::kSlots); ++i) {
-      w.BeginObject();
-      WriteRecordFields(w, g.Gun->Items[static_cast<size_t>(i)]);
-      w.EndObject();
-    }
-  w.EndArray();
-
-  w.Key("Scores").BeginArray();
-  if (m.ScoreTable)
-    for (const TScoreEntry& e : m.ScoreTable->Entries)
-      w.BeginObject().Field("Name", Cp1252ToUtf8(e.NameText())).Field("Score", e.Score).EndObject();
-  w.EndArray();
+  if (g.Hero) WriteHero(w, *g.Hero);
+  WriteMonsters(w, g.Bad.get());
+  WriteRecords(w, "Bombs", HeldRecords(g.Bomb.get()));
+  WriteRecords(w, "Shots", HeldRecords(g.Gun.get()));
+  WriteScores(w, m.ScoreTable.get());
 
   w.Key("Sounds").BeginArray(true);
   for (int s : LastSounds) w.Int(s);
@@ -313,12 +325,8 @@ std::string TSimulator::StateJson() const {
   w.EndArray();
 
   w.Field("Modal", ModalKind());
-  w.Key("Urls").BeginArray();
-  for (const std::string& url : ShellDoor.Opened) w.String(url);
-  w.EndArray();
-  w.Key("Errors").BeginArray();
-  for (const std::string& e : m.Errors()) w.String(e);
-  w.EndArray();
+  WriteStrings(w, "Urls", ShellDoor.Opened);
+  WriteStrings(w, "Errors", m.Errors());
   w.EndObject();
   return w.Take();
 }

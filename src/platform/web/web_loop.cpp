@@ -35,6 +35,7 @@ EM_JS(void, zv_js_present, (const uint8_t* rgba, int w, int h), {
   if (!Module.zvFirstFrameAt) {
     Module.zvFirstFrameAt = performance.now();
     if (Module['onFirstFrame']) Module['onFirstFrame']();
+    if (Module.zvMusicFiles) Module.zvMusicFiles.firstFrameShown();
   }
 });
 
@@ -224,6 +225,85 @@ EM_JS(void, zv_js_audio_play, (int index), {
 // loops without a seam. Web Audio plays that PCM in every browser that has it, whatever
 // codecs the browser brings (Safari decodes no Ogg). Each track's source has a gain of
 // its own for its fades; the music and the waves each pass a gain for their volume.
+// The music's files: the tracks are not in the wasm but files of their own beside the
+// page (music/<track>.ogg), fetched once the first frame is on the screen, so that they
+// never delay the game's start: the track asked for first, then the others one at a
+// time while the page is idle. The service worker and the HTTP cache keep them like the
+// game's other files. A file that cannot be fetched leaves its track silent (and is
+// tried again when the track is next asked for); the game goes on.
+// state[k]: 0 not asked, 1 arriving, 2 here (bytes[k]), 3 failed.
+EM_JS(void, zv_js_music_files, (const char* lines), {
+  const f = {urls: UTF8ToString(lines).split('\n').filter(Boolean), bytes: [], state: [], shown: false,
+             waiting: [], idleAsked: false};
+  const idleLater = (fn) => (window.requestIdleCallback ? requestIdleCallback(fn, {timeout: 4000}) : setTimeout(fn, 500));
+  f.get = (k) => {
+    if (!(k >= 0 && k < f.urls.length) || f.state[k] === 1 || f.state[k] === 2) return;
+    f.state[k] = 1;
+    if (!f.shown) { f.waiting.push(k); return; }
+    fetch(f.urls[k], {credentials: 'same-origin'})
+      .then((r) => {
+        if (!r.ok) throw new Error('HTTP status ' + r.status);
+        return r.arrayBuffer();
+      })
+      .then((b) => {
+        f.bytes[k] = new Uint8Array(b);
+        f.state[k] = 2;
+        if (Module._zv_web_music_arrived) Module._zv_web_music_arrived(k);
+        if (f.urls.every((_, i) => f.state[i] === 2)) f.keep();
+        f.next();
+      })
+      .catch((e) => {
+        f.state[k] = 3;
+        console.warn('zelvorn: the music ' + f.urls[k] + ' could not be fetched (' + (e && e.message || e) +
+                     '); the game plays on without it');
+        if (Module._zv_web_music_arrived) Module._zv_web_music_arrived(k);
+      });
+  };
+  // One track at a time in the idle moments, after the first one has arrived; a failure
+  // stops it (a page gone offline does not keep asking).
+  f.next = () => {
+    if (f.idleAsked) return;
+    const k = f.urls.findIndex((_, i) => !f.state[i]);
+    if (k < 0 || f.state.some((s) => s === 1 || s === 3)) return;
+    f.idleAsked = true;
+    idleLater(() => { f.idleAsked = false; f.get(k); });
+  };
+  // Files fetched before the service worker took the page over did not pass through it:
+  // it is asked to keep them from the browser's HTTP cache.
+  f.keep = () => {
+    const sw = navigator.serviceWorker;
+    if (sw && sw.controller) sw.controller.postMessage('keep-music');
+  };
+  if (navigator.serviceWorker)
+    navigator.serviceWorker.addEventListener('controllerchange', () => { if (f.state.includes(2)) f.keep(); });
+  f.firstFrameShown = () => {
+    // After the frame is painted: the next animation frame, then a task of its own.
+    requestAnimationFrame(() => setTimeout(() => {
+      f.shown = true;
+      const asked = f.waiting.splice(0);
+      for (const k of asked) { f.state[k] = 0; f.get(k); }
+      if (!asked.length) f.next();
+    }, 0));
+  };
+  Module.zvMusicFiles = f;
+});
+
+// The bytes of track k's file once they are here (its size), 0 while they arrive or
+// were never asked for, -1 when they cannot be fetched.
+EM_JS(int, zv_js_music_file_size, (int track), {
+  const f = Module.zvMusicFiles;
+  if (!f) return -1;
+  return f.state[track] === 2 ? f.bytes[track].length : f.state[track] === 3 ? -1 : 0;
+});
+
+EM_JS(void, zv_js_music_file_copy, (int track, uint8_t* to), {
+  HEAPU8.set(Module.zvMusicFiles.bytes[track], to);
+});
+
+EM_JS(void, zv_js_music_file_get, (int track), {
+  if (Module.zvMusicFiles) Module.zvMusicFiles.get(track);
+});
+
 EM_JS(void, zv_js_music_setup, (), {
   const ctx = Module.zvAudio;
   if (!ctx || Module.zvMusic) return;
@@ -354,7 +434,9 @@ EM_JS(void, zv_js_music_volume, (int music, int sound), {
 
 // The player's files live in localStorage under "zelvorn:" + name, base64 encoded:
 // synchronous, so a page that is going away still gets them written. The kept games
-// are "zelvorn:replays/" + name.
+// are "zelvorn:replays/" + name; a level set's files "zelvorn:levels/SET/" + name, and
+// its own kept games "zelvorn:levels/SET/replays/" + name; a shipped set keeps its table,
+// saved game and games in "zelvorn:sets/SET/" and "zelvorn:sets/SET/replays/".
 EM_JS(int, zv_js_storage_available, (), {
   try {
     const s = window.localStorage;
@@ -378,16 +460,25 @@ EM_JS(void, zv_js_storage_restore, (const char* dirName), {
     const key = s.key(i);
     if (!key || !key.startsWith('zelvorn:') || key === 'zelvorn:.probe') continue;
     const name = key.substring(8);
-    // A plain file name, or one in the kept games' folder or the editor's set; nothing else.
+    // A plain file name in the folder itself, its kept games, a set's folder (levels/ for
+    // the player's sets, sets/ for the shipped ones') or the set's kept games; nothing
+    // else (no other folder, no way out of the folder).
     const plain = (n) => /^[A-Za-z0-9._-]+$/.test(n);
-    const kept = name.startsWith('replays/') && plain(name.substring(8)) && name.charAt(8) !== '.';
-    const set = 'levels/My levels/';
-    const level = name.startsWith(set) && plain(name.substring(set.length)) && name.charAt(set.length) !== '.';
-    if (!plain(name) && !kept && !level) continue;
+    const inFolder = (n) => plain(n) && n.charAt(0) !== '.';
+    // A set's folder: one name, not hidden, no control character or backslash (code 92).
+    const setFolder = (n) => n.length > 0 && n.charAt(0) !== '.' && ![...n].some((c) => c.charCodeAt(0) < 32 || c.charCodeAt(0) === 92);
+    const parts = name.split('/');
+    const file = parts.pop();
+    const ok = parts.length === 0 ? plain(file)
+      : parts.length === 1 ? parts[0] === 'replays' && inFolder(file)
+      : (parts[0] === 'levels' || parts[0] === 'sets') && setFolder(parts[1]) && (parts.length === 2 || (parts.length === 3 && parts[2] === 'replays')) && inFolder(file);
+    if (!ok) continue;
     try {
-      if (name.startsWith('replays/') && !FS.analyzePath(dir + 'replays').exists) FS.mkdir(dir + 'replays');
-      if (level && !FS.analyzePath(dir + 'levels').exists) FS.mkdir(dir + 'levels');
-      if (level && !FS.analyzePath(dir + set).exists) FS.mkdir(dir + set);
+      let folder = dir;
+      for (const part of parts) {
+        folder += part + '/';
+        if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+      }
       const text = atob(s.getItem(key));
       const bytes = new Uint8Array(text.length);
       for (let j = 0; j < text.length; ++j) bytes[j] = text.charCodeAt(j);
@@ -408,8 +499,12 @@ EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
     const filesOf = (sub) => FS.analyzePath(dir + sub).exists
       ? FS.readdir(dir + sub).filter((n) => n !== '.' && n !== '..' && FS.isFile(FS.stat(dir + sub + n).mode)).map((n) => sub + n)
       : [];
-    // The folder's own files, the kept games (replays/) and the editor's level set.
-    const names = filesOf("").concat(filesOf('replays/'), filesOf('levels/My levels/'));
+    // The folder's own files, the kept games (replays/), and each level set's files and kept games.
+    const foldersOf = (sub) => FS.analyzePath(dir + sub).exists
+      ? FS.readdir(dir + sub).filter((n) => n !== '.' && n !== '..' && FS.isDir(FS.stat(dir + sub + n).mode)).map((n) => sub + n + '/')
+      : [];
+    let names = filesOf("").concat(filesOf('replays/'));
+    for (const set of foldersOf('levels/').concat(foldersOf('sets/'))) names = names.concat(filesOf(set), filesOf(set + 'replays/'));
     for (const name of names) {
       const bytes = FS.readFile(dir + name);
       let text = "";
@@ -490,6 +585,7 @@ class TWebSound final : public TSoundDevice {
   void Finalize() override {
     if (Ready) zv_js_music_stop();
     Decode.reset();
+    Wanted = {};
     Ready = false;
   }
   bool Initialized() const override { return Ready; }
@@ -508,27 +604,38 @@ class TWebSound final : public TSoundDevice {
   void PlayMusic(int track, std::span<const uint8_t> ogg, bool loops, int fadeInMs) override {
     if (!Ready) return;
     Decode.reset();
+    Wanted = {};
     if (zv_js_music_cached(track)) {
       zv_js_music_start(track, loops, fadeInMs);
       return;
     }
-    auto d = std::make_unique<TMusicDecode>();
-    d->Memory.Bytes = ogg;
-    if (OpenVorbisMemory(&d->File, &d->Memory) != 0) return;
-    d->Open = true;
-    const vorbis_info* vi = ov_info(&d->File, -1);
-    const ogg_int64_t frames = ov_pcm_total(&d->File, -1);
-    if (!vi || vi->channels != 2 || frames <= 0) return;
-    d->Track = track, d->Loops = loops, d->FadeInMs = fadeInMs;
-    zv_js_music_begin(track, static_cast<int>(frames), static_cast<int>(vi->rate));
-    Decode = std::move(d);
-    emscripten_async_call(DecodeSlice, this, 0);
+    if (ogg.empty()) {
+      // The track is a file of the page's: it plays once it has arrived.
+      Wanted = {track, loops, fadeInMs};
+      zv_js_music_file_get(track);
+      FileArrived(track);
+      return;
+    }
+    StartDecode(track, ogg, {}, loops, fadeInMs);
+  }
+  // Track `track`'s file arrived (or failed) from the page.
+  void FileArrived(int track) {
+    if (!Ready || Wanted.Track != track || track < 0) return;
+    const int size = zv_js_music_file_size(track);
+    if (size == 0) return;  // still on its way
+    const TWanted w = Wanted;
+    Wanted = {};
+    if (size < 0) return;  // silent: the page has said why
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    zv_js_music_file_copy(track, bytes.data());
+    StartDecode(w.Track, {}, std::move(bytes), w.Loops, w.FadeInMs);
   }
   void FadeOutMusic(int ms) override {
     Decode.reset();
+    Wanted = {};
     if (Ready) zv_js_music_fade_out(ms);
   }
-  bool MusicPlaying() const override { return Ready && (Decode || zv_js_music_playing() != 0); }
+  bool MusicPlaying() const override { return Ready && (Decode || Wanted.Track >= 0 || zv_js_music_playing() != 0); }
   void PauseMusic(bool paused) override {
     if (Ready) zv_js_music_pause(paused);
   }
@@ -542,7 +649,29 @@ class TWebSound final : public TSoundDevice {
   }
 
  private:
+  // The Ogg bytes come from the program (`ogg`) or from a fetched file (`owned`).
+  void StartDecode(int track, std::span<const uint8_t> ogg, std::vector<uint8_t> owned, bool loops, int fadeInMs) {
+    auto d = std::make_unique<TMusicDecode>();
+    d->Owned = std::move(owned);
+    d->Memory.Bytes = d->Owned.empty() ? ogg : std::span<const uint8_t>(d->Owned);
+    if (OpenVorbisMemory(&d->File, &d->Memory) != 0) return;
+    d->Open = true;
+    const vorbis_info* vi = ov_info(&d->File, -1);
+    const ogg_int64_t frames = ov_pcm_total(&d->File, -1);
+    if (!vi || vi->channels != 2 || frames <= 0) return;
+    d->Track = track, d->Loops = loops, d->FadeInMs = fadeInMs;
+    zv_js_music_begin(track, static_cast<int>(frames), static_cast<int>(vi->rate));
+    Decode = std::move(d);
+    emscripten_async_call(DecodeSlice, this, 0);
+  }
+
+  struct TWanted {
+    int Track = -1;
+    bool Loops = false;
+    int FadeInMs = 0;
+  };
   struct TMusicDecode {
+    std::vector<uint8_t> Owned;
     TVorbisMemory Memory;
     OggVorbis_File File{};
     bool Open = false;
@@ -579,6 +708,7 @@ class TWebSound final : public TSoundDevice {
 
   bool Ready = false;
   std::unique_ptr<TMusicDecode> Decode;
+  TWanted Wanted;  // a track whose file is on its way
   int MusicVolume = 128, SoundVolume = 128;
 };
 
@@ -638,9 +768,22 @@ std::string FolderSignature(const std::string& dir) {
   return sig;
 }
 
-// The save folder with its kept games.
+// The save folder with its kept games, and each level set's files and kept games (the
+// player's sets in levels/, the shipped sets' tables and games in sets/).
 std::string SaveFolderSignature(const std::string& dir) {
-  return FolderSignature(dir) + FolderSignature(dir + "replays/") + FolderSignature(dir + "levels/My levels/");
+  std::string sig = FolderSignature(dir) + FolderSignature(dir + "replays/");
+  for (const char* sets : {"levels/", "sets/"}) {
+    DIR* d = ::opendir((dir + sets).c_str());
+    if (!d) continue;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string set = dir + sets + e->d_name + "/";
+      struct stat st {};
+      if (e->d_name[0] == '.' || ::stat(set.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      sig += FolderSignature(set) + FolderSignature(set + "replays/");
+    }
+    ::closedir(d);
+  }
+  return sig;
 }
 
 // --- the loop ---
@@ -765,6 +908,12 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 
 void LeavePage(const std::string& url) { zv_js_leave_page(url.c_str()); }
 
+void SetMusicFiles(const std::vector<std::string>& urls) {
+  std::string lines;
+  for (const std::string& u : urls) lines += u + "\n";
+  zv_js_music_files(lines.c_str());
+}
+
 std::string PageResultServer() {
   char* p = zv_js_page_result_server();
   std::string s = p ? p : "";
@@ -866,6 +1015,11 @@ EMSCRIPTEN_KEEPALIVE void zv_web_http_done(int id, int status, char* type, char*
   std::free(body);
   std::free(error);
   if (zv::web::gLoop) zv::web::gLoop->Http.Answered(id, std::move(a));
+}
+
+// A music file asked for with zv_js_music_file_get arrived, or cannot be fetched.
+EMSCRIPTEN_KEEPALIVE void zv_web_music_arrived(int track) {
+  if (zv::web::gLoop) zv::web::gLoop->Sound.FileArrived(track);
 }
 
 // The page found its result server after the game had started.

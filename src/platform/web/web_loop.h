@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dxdraw.h"
 #include "platform/http.h"
@@ -56,6 +57,9 @@ void RunGame(const TTargetFactory& create);
 
 // Goes to another page in this tab (the games page, when the player quits).
 void LeavePage(const std::string& url);
+// The files of the music, by track (relative to the page): a track the program holds
+// no bytes of is fetched from its file when it is first played. Called before RunGame.
+void SetMusicFiles(const std::vector<std::string>& urls);
 // The result server the page found for itself: its address's ?server=, the
 // zelvorn-server that serves it, or one kept from an earlier ?server=; "" when none
 // (yet: the page may find it later and say so through ResultServerFound).
