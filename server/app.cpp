@@ -206,6 +206,11 @@ void TResultServer::Routes() {
   Http.Get("/", [this](const THttpRequest&, THttpResponse& res) {
     res.Redirect(Options.BasePath + zv::kGamesPageRoute + "?" + zv::kGamesPageQuery);
   });
+  // Crawlers may read the pages; the submission address is not theirs to call.
+  Http.Get("/robots.txt", [this](const THttpRequest&, THttpResponse& res) {
+    res.Set("Cache-Control", "public, max-age=86400");
+    res.Content("User-agent: *\nDisallow: " + Options.BasePath + zv::kResultRoute + "\n", "text/plain; charset=utf-8");
+  });
   Http.Get("/favicon.ico", [](const THttpRequest&, THttpResponse& res) {
     res.Set("Cache-Control", "public, max-age=86400");
     res.Content(std::string(ServerArt("hero")), "image/png");
@@ -247,9 +252,14 @@ void TResultServer::Submit(const THttpRequest& req, THttpResponse& res) {
     refuse(r.Error);
     return;
   }
-  const TAddOutcome o = Scores->Add(digits, r.Name, r.Score, Now());
+  const int64_t now = Now();
+  const TAddOutcome o = Scores->Add(digits, r.Name, r.Score, now);
+  if (o.Inserted) Recent.Stored(digits, now);
   if (!game) {
-    Html(res, 200, ResultPage(r.Name, r.Score, o, Options.BasePath, !Options.WebRoot.empty()));
+    // The browser opened after the game's own F2 request sees the page of its first arrival.
+    TAddOutcome shown = o;
+    shown.Inserted = o.Inserted || Recent.StoredWithin(digits, now);
+    Html(res, 200, ResultPage(r.Name, r.Score, shown, Options.BasePath, !Options.WebRoot.empty()));
     return;
   }
   TResultAnswer a;
@@ -260,6 +270,23 @@ void TResultServer::Submit(const THttpRequest& req, THttpResponse& res) {
   a.Best = o.Best;
   a.Repeat = !o.Inserted;
   Json(res, 200, a);
+}
+
+void TRecentRecords::Stored(const std::string& record, int64_t now) {
+  const std::lock_guard<std::mutex> hold(Lock);
+  while (!Order.empty() && (Order.front().first < now - kSeconds || Order.size() >= kMost)) {
+    const auto it = At.find(Order.front().second);
+    if (it != At.end() && it->second == Order.front().first) At.erase(it);
+    Order.pop_front();
+  }
+  Order.emplace_back(now, record);
+  At[record] = now;
+}
+
+bool TRecentRecords::StoredWithin(const std::string& record, int64_t now) const {
+  const std::lock_guard<std::mutex> hold(Lock);
+  const auto it = At.find(record);
+  return it != At.end() && now - it->second <= kSeconds;
 }
 
 void TResultServer::Send(THttpResponse& res, const THttpAnswer& a) {

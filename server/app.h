@@ -2,8 +2,13 @@
 // The routes of zelvorn-server over its HTTP layer (server/http.h): the result, the
 // games page, the JSON list, the pictures, the browser version, the replays; the rate
 // limit.
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "server/http.h"
 #include "server/options.h"
@@ -13,6 +18,24 @@
 #include "server/store.h"
 
 namespace zv::server {
+
+// The records stored in the last minutes. After F2 the game sends its result itself and
+// then opens the browser at the same address, so the browser's request is the same
+// record once more: within this window it is shown the page of the first arrival, with
+// its rank, not told that the result had been sent before. Kept in memory only (a
+// restarted server says "sent before"), at most kMost records.
+class TRecentRecords {
+ public:
+  static constexpr int64_t kSeconds = 600;
+  static constexpr size_t kMost = 10000;
+  void Stored(const std::string& record, int64_t now);
+  bool StoredWithin(const std::string& record, int64_t now) const;
+
+ private:
+  mutable std::mutex Lock;
+  std::deque<std::pair<int64_t, std::string>> Order;  // oldest first
+  std::unordered_map<std::string, int64_t> At;
+};
 
 class TResultServer {
  public:
@@ -46,6 +69,7 @@ class TResultServer {
   TServerOptions Options;
   std::unique_ptr<TScoreStore> Scores;
   TRateLimiter Limiter;
+  TRecentRecords Recent;
   std::unique_ptr<TReplayChecker> Checking;  // after the store, which it uses
   std::unique_ptr<TReplayService> Replays;
   THttpServer Http;

@@ -1,6 +1,6 @@
 #include "server/pages.h"
 
-#include <ctime>
+#include <chrono>
 
 #include "web/record.h"
 
@@ -23,12 +23,34 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 std::string FormatTime(int64_t unixSeconds) {
-  const std::time_t t = static_cast<std::time_t>(unixSeconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);
-  return buf;
+  // The calendar worked out here, and the digits written by hand: a page shows 120
+  // times, and gmtime_r takes glibc's time zone lock each time (the threads serving
+  // pages at once queue on it), while printf's machinery costs more than the rest of
+  // a line.
+  using namespace std::chrono;
+  const sys_seconds t{seconds{unixSeconds}};
+  const sys_days day = floor<days>(t);
+  const year_month_day ymd{day};
+  const hh_mm_ss<seconds> hms{t - day};
+  const int year = static_cast<int>(ymd.year());
+  std::string out;
+  out.reserve(24);
+  if (year >= 1000 && year <= 9999) {
+    for (int div = 1000; div > 0; div /= 10) out += static_cast<char>('0' + year / div % 10);
+  } else {
+    out = std::to_string(year);  // as strftime's %Y writes it
+  }
+  auto two = [&out](char sep, unsigned v) {
+    out += sep;
+    out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+  };
+  two('-', static_cast<unsigned>(ymd.month()));
+  two('-', static_cast<unsigned>(ymd.day()));
+  two(' ', static_cast<unsigned>(hms.hours().count()));
+  two(':', static_cast<unsigned>(hms.minutes().count()));
+  out += " UTC";
+  return out;
 }
 
 // The games page's own address in a page: its query with the ampersand escaped.
@@ -74,7 +96,10 @@ const char* const kProvenStyle =
 std::string Head(const std::string& title, const char* extraStyle = "") {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-         HtmlEscape(title) + "</title>\n<style>" + kStyle + extraStyle + "</style>\n</head>\n<body>\n<main>\n";
+         HtmlEscape(title) + "</title>\n"
+         "<meta name=\"description\" content=\"The high scores of Zelvorn, an arcade maze game for the Linux "
+         "desktop and the browser: every player's best result and the latest ones.\">\n"
+         "<style>" + kStyle + extraStyle + "</style>\n</head>\n<body>\n<main>\n";
 }
 
 // A name cell: the name, and for a proven result its mark and where to watch it.

@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> title(static_cast<size_t>(tw * th * 3));
     for (int y = 0; y < th; ++y)
       for (int x = 0; x < tw; ++x) Rgb(m00.Pixels[static_cast<size_t>(y * m00.Width + x)], &title[static_cast<size_t>((y * tw + x) * 3)]);
-    // Hero: the standing picture, doubled, on the page's colour.
+    // Hero: the standing picture, four times its size (the page shows it at twice, so a
+    // phone's denser screen still gets a pixel of its own), on the page's colour.
     const TImageItem hero = LoadActorPictures().at(apHero);
-    const int cw = hero.CellWidth(), ch = hero.CellHeight(), s = 2;
+    const int cw = hero.CellWidth(), ch = hero.CellHeight(), s = 4;
     std::vector<uint8_t> face(static_cast<size_t>(cw * s * ch * s * 3));
     const uint16_t key = Rgb565(hero.TransparentColor);
     for (int y = 0; y < ch * s; ++y)

@@ -3,6 +3,7 @@
 // the game object, the menu state machine and the score table; runs the frame loop in
 // menu and play mode and handles the global keys. The same class serves the real
 // program (over SDL) and the headless runner.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "game/game.h"
 #include "game/game_parts.h"
 #include "game/level_sets.h"
+#include "game/set_archive.h"
 #include "menu/menu.h"
 #include "app/menu_overlay.h"
 #include "app/music_director.h"
@@ -95,6 +97,10 @@ class TfmZVMain : public TGameParts {
   // Events from the platform.
   void FormKeyDown(uint8_t vk);
   void TextInput(const std::string& utf8);
+  // A file the player gave the game: in the level editor, a level set to import.
+  void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes);
+  // An imported set waits for the player's yes to replace the one of its name.
+  bool ImportAsked() const { return PendingImport != nullptr; }
   void FocusChanged(bool active);
   // Alt+Enter: the display switches as with F8, and play pauses at once, since the
   // chord's Alt may just have laid a bomb; the first time, a note points to F8.
@@ -209,6 +215,9 @@ class TfmZVMain : public TGameParts {
   // The title demo: counts the frames the main menu is left alone.
   void CountIdle(int32_t lagCount);
   void StartDemo();
+  // A pad direction held over a window that repeats held keys (the top ten) repeats its
+  // arrow key there after a pause, as a held key does: the doors raise it only once.
+  void RepeatPadDirections();
   // Passes one event to the open modal window and lets the window go once it closed.
   template <class F>
   void ModalEvent(F&& event);
@@ -254,6 +263,16 @@ class TfmZVMain : public TGameParts {
   void BackToEditor(const std::string& note);
   TTextMask EditorHint, EditorAsk, EditorAskKeys;
   std::string EditorAskText;
+  // The editor's set shared as one file: F2 exports it, F3 imports one (a set already
+  // here is replaced only once the player says so).
+  std::string EditorSetDir() const;
+  void ExportSet();
+  void ImportSet();
+  void InstallImport();
+  bool ImportKey(uint8_t vk);
+  void DrawSetKeys();
+  std::unique_ptr<TSetArchive> PendingImport;
+  TTextMask SetKeys, ImportAsk;
   // The Controls help page shows the default keys; a player's own are listed over it.
   TKeysInForce KeysPage{TBindings::Defaults()};
   std::function<void(TKeptSetting)> SettingChanged;
@@ -265,6 +284,7 @@ class TfmZVMain : public TGameParts {
   int32_t WatchedRow = -1;  // the top-ten row whose game shows, to go back to
   bool Attract = true;
   int32_t IdleFrames = 0;
+  std::array<int32_t, 4> PadHeld{};  // frames each pad direction has been held over a window
 };
 
 }  // namespace zv

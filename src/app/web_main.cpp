@@ -125,6 +125,7 @@ class TMainTarget final : public zv::TMainWindowTarget<zv::web::TFrameTarget> {
     j += ",\"Dots\":" + std::to_string(g.Dots) + ",\"KeysLeft\":" + std::to_string(g.KeysLeft);
     j += ",\"RandSeed\":" + std::to_string(g.Rand.RandSeed) + ",\"SoundOn\":" + (g.SoundOn ? "true" : "false");
     j += std::string(",\"FullScreen\":") + (m.dxd.FullScreen ? "true" : "false");
+    j += std::string(",\"ImportAsked\":") + (m.ImportAsked() ? "true" : "false");
     if (g.Hero) j += ",\"Hero\":{\"X\":" + std::to_string(g.Hero->X) + ",\"Y\":" + std::to_string(g.Hero->Y) + "}";
     j += ",\"PlayerName\":" + JsonText(m.PlayerName) + ",\"Note\":" + JsonText(m.Note());
     j += ",\"ResultServer\":" + JsonText(m.Results.Placeholder() ? std::string() : m.Results.Base());

@@ -32,6 +32,20 @@ std::string Query(const std::string& name, int32_t score) {
   return "/cgi-bin/gameres.pl?e=" + ScrambleResult(ResultRecord(name, score));
 }
 
+// A record is remembered for the window after it was stored, and the oldest give way
+// once the memory is full.
+TEST(RecentRecords, AreKeptForTheirWindowAndAtMostSoMany) {
+  TRecentRecords r;
+  r.Stored("a", 1000);
+  EXPECT_TRUE(r.StoredWithin("a", 1000 + TRecentRecords::kSeconds));
+  EXPECT_FALSE(r.StoredWithin("a", 1000 + TRecentRecords::kSeconds + 1));
+  EXPECT_FALSE(r.StoredWithin("b", 1000));
+  for (size_t i = 0; i < TRecentRecords::kMost; ++i) r.Stored("r" + std::to_string(i), 1001);
+  EXPECT_FALSE(r.StoredWithin("a", 1001));
+  EXPECT_TRUE(r.StoredWithin("r0", 1001));
+  EXPECT_TRUE(r.StoredWithin("r" + std::to_string(TRecentRecords::kMost - 1), 1001));
+}
+
 class ServerTest : public TServerFixture {
  protected:
   int64_t Results() { return Server->Store().CountResults(); }
@@ -63,7 +77,18 @@ TEST_P(ServerTest, RecordsFromTheGameAreTakenOnceAndRanked) {
     EXPECT_NE(r->body.find("/cgi-bin/screen.pl/games.shtml?r=p&amp;c=b"), std::string::npos);
   }
   EXPECT_EQ(Results(), 5);
-  // F2 pressed twice: the same digits again are answered alike and not stored again.
+  // The same digits again (the browser the game opens after its own F2 request) are
+  // not stored again and get the first page, with its rank.
+  const auto repeat = Get(Query("Ann", 1200));
+  ASSERT_TRUE(repeat);
+  EXPECT_EQ(repeat->status, 200);
+  EXPECT_NE(repeat->body.find("Rank <strong id=\"rank\">1</strong>"), std::string::npos);
+  EXPECT_EQ(repeat->body.find("sent before"), std::string::npos) << repeat->body;
+  EXPECT_EQ(Results(), 5);
+  // Long after (here: a server started again, which remembers no arrival), a repeat is
+  // told that it had been sent before.
+  StopServer();
+  StartServer();
   auto again = Get(Query("Ann", 1200));
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 200);
@@ -182,6 +207,7 @@ TEST_P(ServerTest, TheGamesPageAndTheListShowTheTableAsText) {
     // The latest results: all three, newest first.
     const std::string recent = b.substr(latest);
     EXPECT_LT(recent.find("<td>Bo</td><td class=\"num\">200"), recent.find("<td>Bo</td><td class=\"num\">500"));
+    EXPECT_NE(b.find("<meta name=\"description\" content=\"The high scores of Zelvorn"), std::string::npos);
   }
   auto api = Get("/api/v1/scores?limit=1&offset=1");
   ASSERT_TRUE(api);
@@ -196,6 +222,9 @@ TEST_P(ServerTest, TheGamesPageAndTheListShowTheTableAsText) {
   EXPECT_EQ(Get("/healthz")->body, "ok\n");
   EXPECT_EQ(Get("/art/title.png")->get_header_value("Content-Type"), "image/png");
   EXPECT_EQ(Get("/art/hero.png")->body.substr(1, 3), "PNG");
+  auto robots = Get("/robots.txt");
+  EXPECT_EQ(robots->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_NE(robots->body.find("User-agent: *\nDisallow: /cgi-bin/gameres.pl\n"), std::string::npos) << robots->body;
   EXPECT_EQ(Get("/nothing")->status, 404);
 }
 

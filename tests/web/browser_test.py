@@ -106,10 +106,14 @@ class Cdp:
         self.next_id = 0
         self.events = []
 
-    def call(self, method, **params):
+    def call(self, method, session=None, **params):
+        """A DevTools command; `session`: to a target attached with flatten=True."""
         self.next_id += 1
         my = self.next_id
-        self.ws.send(json.dumps({"id": my, "method": method, "params": params}))
+        msg = {"id": my, "method": method, "params": params}
+        if session:
+            msg["sessionId"] = session
+        self.ws.send(json.dumps(msg))
         while True:
             msg = json.loads(self.ws.recv())
             if msg.get("id") == my:

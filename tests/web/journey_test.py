@@ -190,19 +190,29 @@ def main():
                 page.screenshot(os.path.join(args.work, shot))
             tabs = [t for t in cdp.call("Target.getTargets")["targetInfos"]
                     if t["targetId"] not in tabs_before and t["type"] == "page"]
-            assert any("/cgi-bin/gameres.pl?e=" in t["url"] for t in tabs), \
-                f"no result page opened in a new tab: {[t['url'] for t in tabs]}"
+            result = [t for t in tabs if "/cgi-bin/gameres.pl?e=" in t["url"]]
+            assert result, f"no result page opened in a new tab: {[t['url'] for t in tabs]}"
+            # What the player reads there: the result page as the server answers the tab.
+            session = cdp.call("Target.attachToTarget", targetId=result[0]["targetId"], flatten=True)["sessionId"]
+            text, end = "", time.time() + 20
+            while "See the table" not in text and time.time() < end:
+                time.sleep(0.1)
+                text = cdp.call("Runtime.evaluate", session=session, returnByValue=True,
+                                expression="document.body ? document.body.innerText : ''")["result"].get("value", "")
             for t in tabs:
                 cdp.call("Target.closeTarget", targetId=t["targetId"])
-            return note, st["Scores"][0]["Score"]
+            return note, st["Scores"][0]["Score"], text
 
         def f2_at_play():
-            note, score = play_and_send(base + "/play?step", "Walker", base, "note-after-f2.png")
+            note, score, result_page = play_and_send(base + "/play?step", "Walker", base, "note-after-f2.png")
             t = table(base)
             rows = [r for r in t["scores"] if r["name"] == "Walker"]
             assert rows and rows[0]["score"] == score, f"the result is not on the server's table: {t}"
             want = f"Sent: rank {rows[0]['rank']} of {t['names']}"
             assert note == want, f"the game's note is {note!r}, the table says {want!r}"
+            # The tab repeats the game's own request: it shows the result's rank, not a repeat.
+            assert f"Rank {rows[0]['rank']} on the all-time table" in result_page, result_page
+            assert "sent before" not in result_page, result_page
             status, _, html = get(base + "/cgi-bin/screen.pl/games.shtml?r=p&c=b")
             # The row may carry its proven mark already: F2 sent the game's replay too.
             assert status == 200 and (b"<td>Walker</td>" in html or b"<td>Walker <span class=\"proven\"" in html), \
@@ -274,7 +284,7 @@ def main():
         suite.check("the games page opens with Play now, in sight on a phone and a desktop", games_page)
 
         def f2_from_elsewhere():
-            note, score = play_and_send(static_base + "/zelvorn.html?step&server=" + base, "Elsewhere", base)
+            note, score, _ = play_and_send(static_base + "/zelvorn.html?step&server=" + base, "Elsewhere", base)
             rows = [r for r in table(base)["scores"] if r["name"] == "Elsewhere"]
             assert rows and rows[0]["score"] == score, "the result sent from another site did not arrive"
             assert note.startswith("Sent: rank "), note
@@ -398,6 +408,9 @@ def main():
             cdp.call("Network.clearBrowserCache")
             load(base + "/play/", clear=True)
             cdp.wait("Module.zvFirstFrameAt", 60, "the first frame")
+            # The music follows the first frame: the visit is whole once it is here.
+            all_music = "Module.zvMusicFiles.urls.every((_, k) => Module.zvMusicFiles.state[k] === 2)"
+            cdp.wait(all_music, 60, "every music file")
             first = network_log()
             del cdp.events[:]
             cdp.eval("window.zvBeforeReload = true")  # the old page cannot answer the wait below
@@ -409,6 +422,7 @@ def main():
             while not all(n in repeat for n in ("zelvorn.js", "zelvorn.wasm", "zelvorn.data")) and time.time() < end:
                 time.sleep(0.1)
                 repeat = network_log()
+            cdp.wait(all_music, 60, "every music file after the reload")
             time.sleep(0.5)  # and their last bytes counted
             repeat = network_log()
             errors = [e for e in cdp.events if (e["method"] == "Runtime.exceptionThrown") or
