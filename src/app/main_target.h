@@ -2,8 +2,8 @@
 // The main window as a door's frame loop drives it: the window events (a file the
 // player gives the game among them), the input table, the frame timer and the display
 // switch reach the main window alike on the desktop (app/main.cpp) and in the browser
-// (app/web_main.cpp). Each program's target
-// derives from this over its door's own target and adds what that door alone needs.
+// (app/web_main.cpp). Each program's target derives from this over its door's own
+// target and adds what that door alone needs.
 #include <cstdint>
 #include <string>
 #include <vector>
