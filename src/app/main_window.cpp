@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "assets/data_folder.h"
@@ -543,6 +545,7 @@ void TfmZVMain::FormKeyDown(uint8_t vk) {
     if (vk != vkF7 && vk != vkF8 && vk != vkF9) return;
   }
   if (AppMode == TAppMode::Edit) {
+    if (ImportKey(vk)) return;
     try {
       const bool taken = LevelEditor->KeyDown(vk);
       EditorRequests();
@@ -667,8 +670,9 @@ void TfmZVMain::OpenEditor(const std::string& path) {
   door.ilS = &ilS;
   door.ilP = &ilP;
   door.DataDir = Game->DataDir;
-  // The player's own levels live beside the scores, never among the shipped ones.
-  door.SaveDir = Game->HomeDir + "levels/My levels/";
+  // The player's own levels live beside the campaign's scores, never among the shipped
+  // ones (nor in the folder of a set played before).
+  door.SaveDir = EditorSetDir();
   auto editor = std::make_unique<TLevelEditor>(door);
   if (!path.empty()) editor->Open(path);
   LevelEditor = std::move(editor);
@@ -680,7 +684,14 @@ void TfmZVMain::EditFrame() {
   EditorRequests();
   if (!LevelEditor) return;
   const std::string& ask = LevelEditor->Question();
-  if (ask.empty()) return;
+  if (PendingImport) {
+    DrawPanel(dxd.Surface, {&ImportAsk, &EditorAskKeys}, TSurface::Width / 2, TSurface::Height / 2);
+    return;
+  }
+  if (ask.empty()) {
+    DrawSetKeys();
+    return;
+  }
   if (ask != EditorAskText) {
     std::string error;
     EditorAskText = ask;
@@ -692,6 +703,103 @@ void TfmZVMain::EditFrame() {
     }
   }
   DrawPanel(dxd.Surface, {&EditorAsk, &EditorAskKeys}, TSurface::Width / 2, TSurface::Height / 2);
+}
+
+std::string TfmZVMain::EditorSetDir() const { return Paths.HomeDir + "levels/My levels/"; }
+
+bool TfmZVMain::ImportKey(uint8_t vk) {
+  try {
+    if (PendingImport) {
+      // The question has the keys, but for the display's and the sound's.
+      if (vk == vkReturn) {
+        InstallImport();
+      } else if (vk == vkEscape) {
+        PendingImport.reset();
+        ShowNote("Not imported: the set here stays as it was");
+      }
+      return vk != vkF7 && vk != vkF8 && vk != vkF9;
+    }
+    if (!LevelEditor->Question().empty() || (vk != vkF2 && vk != vkF3)) return false;
+    vk == vkF2 ? ExportSet() : ImportSet();
+  } catch (const std::exception& e) {
+    PendingImport.reset();
+    ReportError(e.what());
+  }
+  return true;
+}
+
+void TfmZVMain::ExportSet() {
+  const std::string dir = EditorSetDir();
+  if (!FileExists(TGame::LevelFileName(dir, 1))) {
+    ShowNote("Nothing to export yet: level 1 of the set is saved with Ctrl+S");
+    return;
+  }
+  const std::vector<uint8_t> zip = ExportLevelSet(dir);
+  const std::string name = SafeFolderName(ReadLevelSet(dir).Name) + ".zip";
+  std::string note;
+  if (ShellDoor && ShellDoor->OfferFile(name, zip)) {
+    note = "Exported " + name;
+  } else {
+    // No download here: the file goes beside the player's sets.
+    const std::string path = Paths.HomeDir + "exports/" + name;
+    std::error_code ec;
+    std::filesystem::create_directories(DirectoryOf(path), ec);
+    if (ec) throw TWriteError(DirectoryOf(path) + ": cannot create the folder: " + ec.message());
+    WriteFileAtomic(path, zip);
+    note = "Exported to " + path;
+  }
+  if (LevelEditor->Model().Unsaved()) note += " (as saved: this level's changes are not)";
+  ShowNote(note);
+}
+
+void TfmZVMain::ImportSet() {
+  if (ShellDoor && ShellDoor->CanChooseFile()) {
+    ShellDoor->ChooseFile(".zip");
+    ShowNote("Choose the level set's .zip file");
+  } else {
+    ShowNote("Drop the level set's .zip file on the window");
+  }
+}
+
+void TfmZVMain::FileChosen(const std::string& name, const std::vector<uint8_t>& bytes) {
+  if (AppMode != TAppMode::Edit || PendingImport || !LevelEditor->Question().empty()) {
+    ShowNote("Level sets are imported in the level editor: F4, then F3");
+    return;
+  }
+  try {
+    if (bytes.empty()) throw TDataError(name, "the file is empty or cannot be read");
+    // Every level is read before anything is written; a bad file is named and nothing changes.
+    PendingImport = std::make_unique<TSetArchive>(ReadSetArchive(bytes, name));
+    if (FolderExists(Paths.HomeDir + "levels/" + PendingImport->Folder)) {
+      std::string error;
+      ImportAsk = PanelLine("Replace the levels of \"" + PendingImport->Folder + "\"?", true, &error);
+      if (EditorAskKeys.Height == 0) EditorAskKeys = PanelLine("Enter - yes      Esc - back to the editor", false, &error);
+      return;  // the player is asked first
+    }
+    InstallImport();
+  } catch (const std::exception& e) {
+    PendingImport.reset();
+    ReportError(e.what());
+    ShowNote("Not imported");
+  }
+}
+
+void TfmZVMain::InstallImport() {
+  const std::unique_ptr<TSetArchive> set = std::move(PendingImport);
+  InstallLevelSet(*set, Paths.HomeDir + "levels/" + set->Folder + "/");
+  const size_t n = set->Levels();
+  ShowNote("Imported " + set->Folder + ": " + std::to_string(n) + (n == 1 ? " level" : " levels") +
+           ", offered at New game");
+}
+
+void TfmZVMain::DrawSetKeys() {
+  if (SetKeys.Height == 0) {
+    std::string error;
+    SetKeys = PanelLine("F2 - export the set   F3 - import a set", false, &error);
+  }
+  // At the right of the editor's status bar, over its first line.
+  DrawPanelText(dxd.Surface, SetKeys, TSurface::Width - 12 - SetKeys.Advance, 439, false,
+                TRect{0, 0, TSurface::Width, TSurface::Height});
 }
 
 void TfmZVMain::PlayEditorLevel(bool fromCursor) {
