@@ -142,6 +142,11 @@ add_test(NAME web.browser
     --site ${ZELVORN_SITE_DIR} --sim ${ZELVORN_HOST_BUILD}/tools/sim/zelvorn-sim
     --work ${CMAKE_BINARY_DIR}/browser-test)
 set_tests_properties(web.browser PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+# A level set made in the page's editor, exported as a download and imported again.
+add_test(NAME web.set_share
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/set_share_test.py
+    --site ${ZELVORN_SITE_DIR} --work ${CMAKE_BINARY_DIR}/set-share-test)
+set_tests_properties(web.set_share PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
 # The page with the result server: F2, touch, scaling, serving and offline play.
 if(EXISTS ${ZELVORN_HOST_BUILD}/server/zelvorn-server)
   add_test(NAME web.journey

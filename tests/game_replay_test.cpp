@@ -396,6 +396,22 @@ TEST_F(RecordedGame, TheDemoStartsOnAMainMenuLeftAloneAndAnyKeyEndsIt) {
     EXPECT_EQ(s.Main().Mode(), TAppMode::Menu);
   }
   {
+    // The best run's kept game is damaged: it is moved aside and told, as in the
+    // top-ten window, and the shipped run plays instead.
+    TSimulator s(Options(0));
+    s.Main().ScoreTable->Insert("Ann", 900);
+    std::filesystem::create_directories(Home() + "replays");
+    { std::ofstream(Home() + "replays/000001.replay") << "zelvorn-replay 2\ngarbage\n"; }
+    mainMenu(s);
+    s.RunFrames(TfmZVMain::kDemoAfterFrames + 2);
+    ASSERT_NE(s.Main().Watching(), nullptr);
+    EXPECT_EQ(s.Main().Watching()->Play().Replay(), ReadReplayFile(Data() + "demo.replay"));
+    ASSERT_EQ(s.Main().Errors().size(), 1u);
+    EXPECT_NE(s.Main().Errors()[0].find("000001.replay"), std::string::npos) << s.Main().Errors()[0];
+    EXPECT_NE(s.Main().Errors()[0].find("moved aside"), std::string::npos) << s.Main().Errors()[0];
+    EXPECT_TRUE(FileExists(Home() + "replays/000001.replay.bad"));
+  }
+  {
     // Not while a game waits behind the menu.
     TSimulator s(Options(1));
     s.RunFrames(5);

@@ -28,6 +28,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A sound device that fails when asked to play, once told to.
+class TFailingSound : public TRecordingSound {
+ public:
+  void Play(int index, const TWave& wave) override {
+    if (Fail) throw TDataError("the sound device", "it stopped playing");
+    TRecordingSound::Play(index, wave);
+  }
+  bool Fail = false;
+};
+
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
@@ -66,7 +76,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   TTempDir Data, Home;
-  TRecordingSound Sound;
+  TFailingSound Sound;
   TRecordingShell Shell;
   std::unique_ptr<TfmZVMain> Main;
 };
@@ -80,6 +90,30 @@ TEST_F(MainWindowTest, TheFirstFrameShowsTheIntroWithLevelOneBehindIt) {
   EXPECT_EQ(m.Game->Lives, 5);
   EXPECT_EQ(m.dxd.Surface.FlipCount(), 1u);
   EXPECT_TRUE(m.Errors().empty());
+}
+
+// A watched game that fails in a frame is told as any frame's problem is, and the watch
+// goes back to where the player was; it does not escape the frame.
+TEST_F(MainWindowTest, AWatchedGameThatFailsIsToldAsAnyFramesProblemAndEnds) {
+  TfmZVMain& m = Start();
+  Play();
+  m.dxi.SetKey(vkRight, true);  // to the key (a sound) and on to the exit
+  for (int i = 0; i < 120; ++i) Frame();
+  m.dxi.SetKey(vkRight, false);
+  ASSERT_FALSE(Sound.Started.empty());
+  m.StartPlay(1);  // the game ends, abandoned, and is kept
+  const std::string kept = m.Tapes().LastPath();
+  ASSERT_FALSE(kept.empty());
+  Key(vkEscape);
+  ASSERT_EQ(m.Mode(), TAppMode::Menu);
+  Sound.Fail = true;
+  ASSERT_TRUE(m.WatchReplay(kept));
+  for (int i = 0; i < 200 && m.Watching(); ++i) ASSERT_NO_THROW(Frame()) << "frame " << i;
+  EXPECT_EQ(m.Watching(), nullptr);
+  ASSERT_FALSE(m.Errors().empty());
+  EXPECT_EQ(m.Errors().back(), "the sound device: it stopped playing");
+  EXPECT_EQ(m.Mode(), TAppMode::Menu);
+  EXPECT_TRUE(m.Menu->CanResume);  // the game behind the menu waits as it was
 }
 
 TEST_F(MainWindowTest, EscPausesAndResumesTheSameGame) {

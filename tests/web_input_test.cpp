@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input.h"
@@ -166,6 +167,71 @@ TEST_F(WebInput, LosingFocusOrSightReleasesEverythingAndPausesInput) {
     EXPECT_EQ(Target.Keys, (std::vector<uint8_t>{vkRight}));
     Press("ArrowLeft", "ArrowLeft", false);
   }
+}
+
+TEST_F(WebInput, ThePointerLandsOnTheSurfacePixelUnderItInEveryScaling) {
+  // The page sizes the canvas to the picture: integer (a whole multiple, or shrunk
+  // below 640 x 480), fit (same shape) or stretch (the whole room).
+  struct TCase {
+    const char* Scaling;
+    double W, H, X, Y;
+    int32_t Sx, Sy;
+    bool Inside;
+  };
+  const TCase cases[] = {
+      {"integer x1", 640, 480, 100.5, 200.9, 100, 200, true},
+      {"integer x2", 1280, 960, 1279.9, 959.9, 639, 479, true},
+      {"integer shrunk", 320, 240, 160, 120, 320, 240, true},
+      {"fit", 853.33, 640, 426.665, 0, 320, 0, true},
+      {"stretch", 1600, 480, 800, 479, 320, 479, true},
+      {"past the right edge", 1280, 960, 1280, 10, 0, 0, false},
+      {"above the top", 1280, 960, 10, -0.5, 0, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Scaling);
+    Pump.Pointer({c.X, c.Y, c.W, c.H, true, 0});
+    Input.Update();
+    EXPECT_EQ(Input.Mouse().Inside, c.Inside);
+    if (c.Inside) {
+      EXPECT_EQ(std::make_pair(Input.Mouse().X, Input.Mouse().Y), std::make_pair(c.Sx, c.Sy));
+    }
+  }
+  // Off the canvas (the header, a touch control over the picture) the pointer is out.
+  Pump.Pointer({10, 10, 640, 480, false, 0});
+  Input.Update();
+  EXPECT_FALSE(Input.Mouse().Inside);
+}
+
+TEST_F(WebInput, ButtonsPressOnlyOnThePictureAndReleaseAnywhere) {
+  const auto mouse = [&] {
+    Input.Update();
+    return Input.Mouse();
+  };
+  // A click between two frames is still seen; the right button too.
+  Pump.Pointer({50, 50, 640, 480, true, 1});
+  Pump.Pointer({50, 50, 640, 480, true, 0});
+  EXPECT_EQ(mouse().Pressed, kMouseLeft);
+  EXPECT_EQ(mouse().Pressed, 0);
+  Pump.Pointer({50, 50, 640, 480, true, 2});
+  EXPECT_EQ(mouse().Buttons, kMouseRight);
+  // Released over the header: it counts.
+  Pump.Pointer({50, -20, 640, 480, false, 0});
+  EXPECT_EQ(mouse().Buttons, 0);
+  // Pressed over the header, or on a control over the picture, then moved onto it held.
+  Pump.Pointer({50, -20, 640, 480, false, 1});
+  Pump.Pointer({50, 50, 640, 480, false, 1});
+  Pump.Pointer({60, 60, 640, 480, true, 1});
+  EXPECT_EQ(mouse().Buttons | mouse().Pressed, 0);
+  Pump.Pointer({60, 60, 640, 480, true, 0});
+  // Held when the page loses the focus: let go, and nothing arrives while inactive.
+  Pump.Pointer({60, 60, 640, 480, true, 1});
+  Pump.SetFocus(false);
+  EXPECT_EQ(mouse().Buttons, 0);
+  Pump.Pointer({60, 60, 640, 480, true, 3});
+  EXPECT_EQ(mouse().Buttons, 0);
+  Pump.SetFocus(true);
+  Pump.Pointer({60, 60, 640, 480, true, 1});
+  EXPECT_EQ(mouse().Buttons, kMouseLeft);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "assets/data_folder.h"
@@ -159,19 +161,21 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
   if (!dxd.Surface.CanDraw()) return;
   dxi.Update();
   Problems.SeeEnter(dxi.Key(vkReturn));
-  if (Watch && !Problems.Open()) {
-    // A replay or the demo over everything; the menu and any paused game wait.
-    Watch->Frame();
-    const int32_t level = Watch->Play().Game().LevelNo;
-    if (Watch->Done()) EndWatch();
-    Notes.DrawAndTick(dxd.Surface);
-    dxd.Surface.Flip();
-    // The watched game's music, as if it were played.
-    Director.Frame(MusicScene(Watch ? TAppMode::Play : AppMode, *Menu, Watch ? level : Game->LevelNo), Game->SoundOn);
-    return;
-  }
-  CountIdle(lagCount);
+  bool watching = false;
   try {
+    if (Watch && !Problems.Open()) {
+      // A replay or the demo over everything; the menu and any paused game wait.
+      watching = true;
+      Watch->Frame();
+      const int32_t level = Watch->Play().Game().LevelNo;
+      if (Watch->Done()) EndWatch();
+      Notes.DrawAndTick(dxd.Surface);
+      dxd.Surface.Flip();
+      // The watched game's music, as if it were played.
+      Director.Frame(MusicScene(Watch ? TAppMode::Play : AppMode, *Menu, Watch ? level : Game->LevelNo), Game->SoundOn);
+      return;
+    }
+    CountIdle(lagCount);  // may start the title demo
     // Play waits while a problem is shown, as it did behind the system's message box.
     if (AppMode == TAppMode::Menu)
       MenuFrame();
@@ -181,7 +185,9 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
       EditFrame();
   } catch (const std::exception& e) {
     // As on the original platform: the error is shown, the rest of this frame is
-    // dropped and the game goes on with the next one.
+    // dropped and the game goes on with the next one. A watched game or demo that
+    // failed goes back to where the player was.
+    if (watching && Watch) EndWatch();
     ReportError(e.what());
     return;
   }
@@ -539,6 +545,7 @@ void TfmZVMain::FormKeyDown(uint8_t vk) {
     if (vk != vkF7 && vk != vkF8 && vk != vkF9) return;
   }
   if (AppMode == TAppMode::Edit) {
+    if (ImportKey(vk)) return;
     try {
       const bool taken = LevelEditor->KeyDown(vk);
       EditorRequests();
@@ -663,8 +670,9 @@ void TfmZVMain::OpenEditor(const std::string& path) {
   door.ilS = &ilS;
   door.ilP = &ilP;
   door.DataDir = Game->DataDir;
-  // The player's own levels live beside the scores, never among the shipped ones.
-  door.SaveDir = Game->HomeDir + "levels/My levels/";
+  // The player's own levels live beside the campaign's scores, never among the shipped
+  // ones (nor in the folder of a set played before).
+  door.SaveDir = EditorSetDir();
   auto editor = std::make_unique<TLevelEditor>(door);
   if (!path.empty()) editor->Open(path);
   LevelEditor = std::move(editor);
@@ -676,7 +684,14 @@ void TfmZVMain::EditFrame() {
   EditorRequests();
   if (!LevelEditor) return;
   const std::string& ask = LevelEditor->Question();
-  if (ask.empty()) return;
+  if (PendingImport) {
+    DrawPanel(dxd.Surface, {&ImportAsk, &EditorAskKeys}, TSurface::Width / 2, TSurface::Height / 2);
+    return;
+  }
+  if (ask.empty()) {
+    DrawSetKeys();
+    return;
+  }
   if (ask != EditorAskText) {
     std::string error;
     EditorAskText = ask;
@@ -688,6 +703,103 @@ void TfmZVMain::EditFrame() {
     }
   }
   DrawPanel(dxd.Surface, {&EditorAsk, &EditorAskKeys}, TSurface::Width / 2, TSurface::Height / 2);
+}
+
+std::string TfmZVMain::EditorSetDir() const { return Paths.HomeDir + "levels/My levels/"; }
+
+bool TfmZVMain::ImportKey(uint8_t vk) {
+  try {
+    if (PendingImport) {
+      // The question has the keys, but for the display's and the sound's.
+      if (vk == vkReturn) {
+        InstallImport();
+      } else if (vk == vkEscape) {
+        PendingImport.reset();
+        ShowNote("Not imported: the set here stays as it was");
+      }
+      return vk != vkF7 && vk != vkF8 && vk != vkF9;
+    }
+    if (!LevelEditor->Question().empty() || (vk != vkF2 && vk != vkF3)) return false;
+    vk == vkF2 ? ExportSet() : ImportSet();
+  } catch (const std::exception& e) {
+    PendingImport.reset();
+    ReportError(e.what());
+  }
+  return true;
+}
+
+void TfmZVMain::ExportSet() {
+  const std::string dir = EditorSetDir();
+  if (!FileExists(TGame::LevelFileName(dir, 1))) {
+    ShowNote("Nothing to export yet: level 1 of the set is saved with Ctrl+S");
+    return;
+  }
+  const std::vector<uint8_t> zip = ExportLevelSet(dir);
+  const std::string name = SafeFolderName(ReadLevelSet(dir).Name) + ".zip";
+  std::string note;
+  if (ShellDoor && ShellDoor->OfferFile(name, zip)) {
+    note = "Exported " + name;
+  } else {
+    // No download here: the file goes beside the player's sets.
+    const std::string path = Paths.HomeDir + "exports/" + name;
+    std::error_code ec;
+    std::filesystem::create_directories(DirectoryOf(path), ec);
+    if (ec) throw TWriteError(DirectoryOf(path) + ": cannot create the folder: " + ec.message());
+    WriteFileAtomic(path, zip);
+    note = "Exported to " + path;
+  }
+  if (LevelEditor->Model().Unsaved()) note += " (as saved: this level's changes are not)";
+  ShowNote(note);
+}
+
+void TfmZVMain::ImportSet() {
+  if (ShellDoor && ShellDoor->CanChooseFile()) {
+    ShellDoor->ChooseFile(".zip");
+    ShowNote("Choose the level set's .zip file");
+  } else {
+    ShowNote("Drop the level set's .zip file on the window");
+  }
+}
+
+void TfmZVMain::FileChosen(const std::string& name, const std::vector<uint8_t>& bytes) {
+  if (AppMode != TAppMode::Edit || PendingImport || !LevelEditor->Question().empty()) {
+    ShowNote("Level sets are imported in the level editor: F4, then F3");
+    return;
+  }
+  try {
+    if (bytes.empty()) throw TDataError(name, "the file is empty or cannot be read");
+    // Every level is read before anything is written; a bad file is named and nothing changes.
+    PendingImport = std::make_unique<TSetArchive>(ReadSetArchive(bytes, name));
+    if (FolderExists(Paths.HomeDir + "levels/" + PendingImport->Folder)) {
+      std::string error;
+      ImportAsk = PanelLine("Replace the levels of \"" + PendingImport->Folder + "\"?", true, &error);
+      if (EditorAskKeys.Height == 0) EditorAskKeys = PanelLine("Enter - yes      Esc - back to the editor", false, &error);
+      return;  // the player is asked first
+    }
+    InstallImport();
+  } catch (const std::exception& e) {
+    PendingImport.reset();
+    ReportError(e.what());
+    ShowNote("Not imported");
+  }
+}
+
+void TfmZVMain::InstallImport() {
+  const std::unique_ptr<TSetArchive> set = std::move(PendingImport);
+  InstallLevelSet(*set, Paths.HomeDir + "levels/" + set->Folder + "/");
+  const size_t n = set->Levels();
+  ShowNote("Imported " + set->Folder + ": " + std::to_string(n) + (n == 1 ? " level" : " levels") +
+           ", offered at New game");
+}
+
+void TfmZVMain::DrawSetKeys() {
+  if (SetKeys.Height == 0) {
+    std::string error;
+    SetKeys = PanelLine("F2 - export the set   F3 - import a set", false, &error);
+  }
+  // At the right of the editor's status bar, over its first line.
+  DrawPanelText(dxd.Surface, SetKeys, TSurface::Width - 12 - SetKeys.Advance, 439, false,
+                TRect{0, 0, TSurface::Width, TSurface::Height});
 }
 
 void TfmZVMain::PlayEditorLevel(bool fromCursor) {
@@ -899,7 +1011,10 @@ void TfmZVMain::StartDemo() {
   IdleFrames = 0;
   // The best kept run of the set played, else the one shipped with the game, on the campaign.
   const TScoreEntry& best = ScoreTable->Entries[0];
-  const std::string kept = best.Score > 0 ? GameTapes.Shelf().FindFor({Cp1252ToUtf8(best.NameText()), best.Score}) : "";
+  std::vector<std::string> notes;  // a damaged kept game is moved aside and told, as in the top-ten window
+  const std::string kept =
+      best.Score > 0 ? GameTapes.Shelf().FindFor({Cp1252ToUtf8(best.NameText()), best.Score}, &notes) : "";
+  for (const std::string& n : notes) ReportError(n);
   if (!kept.empty() && StartWatch(kept, TReplayWatch::TKind::Demo, PlayedPaths())) return;
   StartWatch(ShippedDemoFile(), TReplayWatch::TKind::Demo, Paths);
 }

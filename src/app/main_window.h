@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "game/game.h"
 #include "game/level_sets.h"
+#include "game/set_archive.h"
 #include "menu/menu.h"
 #include "app/menu_overlay.h"
 #include "app/music_director.h"
@@ -102,6 +103,10 @@ class TfmZVMain {
   // Events from the platform.
   void FormKeyDown(uint8_t vk);
   void TextInput(const std::string& utf8);
+  // A file the player gave the game: in the level editor, a level set to import.
+  void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes);
+  // An imported set waits for the player's yes to replace the one of its name.
+  bool ImportAsked() const { return PendingImport != nullptr; }
   void FocusChanged(bool active);
   // Alt+Enter: the display switches as with F8, and play pauses at once, since the
   // chord's Alt may just have laid a bomb; the first time, a note points to F8.
@@ -261,6 +266,16 @@ class TfmZVMain {
   void BackToEditor(const std::string& note);
   TTextMask EditorHint, EditorAsk, EditorAskKeys;
   std::string EditorAskText;
+  // The editor's set shared as one file: F2 exports it, F3 imports one (a set already
+  // here is replaced only once the player says so).
+  std::string EditorSetDir() const;
+  void ExportSet();
+  void ImportSet();
+  void InstallImport();
+  bool ImportKey(uint8_t vk);
+  void DrawSetKeys();
+  std::unique_ptr<TSetArchive> PendingImport;
+  TTextMask SetKeys, ImportAsk;
   // The Controls help page shows the default keys; a player's own are listed over it.
   TKeysInForce KeysPage{TBindings::Defaults()};
   std::function<void(TKeptSetting)> SettingChanged;

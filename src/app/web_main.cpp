@@ -91,6 +91,7 @@ class TMainTarget final : public zv::web::TFrameTarget {
 
   void KeyDown(uint8_t vk) override { Main->FormKeyDown(vk); }
   void TextInput(const std::string& utf8) override { Main->TextInput(utf8); }
+  void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes) override { Main->FileChosen(name, bytes); }
   void FocusChanged(bool active) override { Main->FocusChanged(active); }
   void DisplayChord() override { Main->DisplayChord(); }
   zv::TDXTimer& Timer() override { return Main->dxt; }
@@ -131,6 +132,7 @@ class TMainTarget final : public zv::web::TFrameTarget {
     j += ",\"Dots\":" + std::to_string(g.Dots) + ",\"KeysLeft\":" + std::to_string(g.KeysLeft);
     j += ",\"RandSeed\":" + std::to_string(g.Rand.RandSeed) + ",\"SoundOn\":" + (g.SoundOn ? "true" : "false");
     j += std::string(",\"FullScreen\":") + (m.dxd.FullScreen ? "true" : "false");
+    j += std::string(",\"ImportAsked\":") + (m.ImportAsked() ? "true" : "false");
     if (g.Hero) j += ",\"Hero\":{\"X\":" + std::to_string(g.Hero->X) + ",\"Y\":" + std::to_string(g.Hero->Y) + "}";
     j += ",\"PlayerName\":" + JsonText(m.PlayerName) + ",\"Note\":" + JsonText(m.Note());
     j += ",\"ResultServer\":" + JsonText(m.Results.Placeholder() ? std::string() : m.Results.Base());

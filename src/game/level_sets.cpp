@@ -25,23 +25,31 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-TLevelSet ReadLevelSet(const std::string& folder) {
+TLevelSet ParseSetInfo(const std::string& text, const std::string& folderName) {
   TLevelSet set;
-  set.Dir = WithSlash(folder);
-  if (!FileExists(set.Dir + "L01.lvl")) throw TDataError(set.Dir, "no level set here (it has no L01.lvl)");
-  set.Name = std::filesystem::path(set.Dir).parent_path().filename().string();
-  if (FileExists(set.Dir + kSetInfoFile)) {
-    // A few short lines at most; anything else in the file is no concern of the game.
-    const std::vector<uint8_t> bytes = ReadWholeFile(set.Dir + kSetInfoFile, 4096);
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    for (std::string line; std::getline(in, line);) {
-      const size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1)).substr(0, 60);
-      if (key == "name" && !value.empty()) set.Name = value;
-      if (key == "author") set.Author = value;
-    }
+  set.Name = folderName;
+  // A few short lines at most; anything else in the file is no concern of the game.
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1)).substr(0, 60);
+    if (key == "name" && !value.empty()) set.Name = value;
+    if (key == "author") set.Author = value;
   }
+  return set;
+}
+
+TLevelSet ReadLevelSet(const std::string& folder) {
+  const std::string dir = WithSlash(folder);
+  if (!FileExists(dir + "L01.lvl")) throw TDataError(dir, "no level set here (it has no L01.lvl)");
+  std::string text;
+  if (FileExists(dir + kSetInfoFile)) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(dir + kSetInfoFile, 4096);
+    text.assign(bytes.begin(), bytes.end());
+  }
+  TLevelSet set = ParseSetInfo(text, std::filesystem::path(dir).parent_path().filename().string());
+  set.Dir = dir;
   return set;
 }
 

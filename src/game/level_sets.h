@@ -3,7 +3,8 @@
 // file, set.txt, naming the set and its author ("name = ...", "author = ..."). The
 // player's sets live in the levels/ folder beside the scores; a set keeps its own top
 // ten (scores.sav) and continue file (save.lvl) in its folder, so the campaign's stay
-// the campaign's. A set is shared as the folder itself. The sets shipped with the game
+// the campaign's. A set is shared as the folder itself, or as one zip archive of it
+// (game/set_archive.h). The sets shipped with the game
 // lie in DATA/sets/ (which may be read-only): theirs are kept in the player's folder.
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ constexpr const char* kShippedSetsFolder = "sets/";
 // The set in `dir` (its name from set.txt, else the folder's name). Throws TDataError
 // naming the folder when it holds no L01.lvl.
 TLevelSet ReadLevelSet(const std::string& dir);
+// The name and author a set.txt's text gives ("name = ...", "author = ..."); the name
+// is `folderName` when the text names none.
+TLevelSet ParseSetInfo(const std::string& text, const std::string& folderName);
 // The sets below `root` (each folder with an L01.lvl), by name; damaged ones are left out.
 std::vector<TLevelSet> FindLevelSets(const std::string& root);
 // Where the set keeps its table, continue file and games: the player's folder for the

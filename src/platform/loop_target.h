@@ -5,6 +5,7 @@
 // its frame. Each door's target adds only what that door alone needs.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dxdraw.h"
 #include "platform/input.h"
@@ -22,6 +23,9 @@ class TEventTarget {
   // Alt+Enter, the desktop's display switch: F8 unless the target tells the chord apart
   // (its Alt may have laid a bomb a moment before).
   virtual void DisplayChord() { KeyDown(vkF8); }
+  // A file the player gave the game: chosen in the page's file chooser, or dropped on
+  // the window; `name` is its name without a folder.
+  virtual void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes) { (void)name, (void)bytes; }
   // The window's close button (the target decides whether the program ends).
   virtual void WindowClose() {}
   // The program is told to end (SIGTERM, SIGINT): it ends after this returns.

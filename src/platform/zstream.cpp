@@ -120,6 +120,31 @@ std::vector<uint8_t> Deflate(std::span<const uint8_t> in, int level) {
   return out;
 }
 
+std::vector<uint8_t> InflateRaw(std::span<const uint8_t> in, size_t size, const std::string& fileName) {
+  if (in.size() > UINT_MAX || size >= UINT_MAX) throw TDataError(fileName, "the file is too large");
+  // One byte of room past the size tells a longer stream from one of the size exactly.
+  std::vector<uint8_t> out(size + 1);
+  z_stream zs{};
+  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) throw TDataError(fileName, "cannot start decompression");
+  zs.next_in = const_cast<Bytef*>(in.data());
+  zs.avail_in = static_cast<uInt>(in.size());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
+  const size_t got = out.size() - zs.avail_out;
+  const char* msg = zs.msg;
+  const std::string fault = rc == Z_DATA_ERROR ? DataErrorText(msg) : "";
+  inflateEnd(&zs);
+  if (rc == Z_DATA_ERROR) throw TDataError(fileName, fault);
+  if (rc != Z_STREAM_END && got > size)
+    throw TDataError(fileName, "the decompressed data is longer than its stated size");
+  if (rc != Z_STREAM_END) throw TDataError(fileName, "the compressed data is cut short");
+  if (got != size) throw TDataError(fileName, "the decompressed data is not of its stated size");
+  out.resize(size);
+  return out;
+}
+
 uint32_t Crc32(std::span<const uint8_t> data) { return Crc32(0, data); }
 
 uint32_t Crc32(uint32_t start, std::span<const uint8_t> data) {

@@ -20,6 +20,9 @@ void InflateInto(std::span<const uint8_t> in, size_t maxOut, const std::string& 
 // of the stream); no checksum is verified. Used for cheap peeks such as a level's number.
 std::vector<uint8_t> InflatePrefix(std::span<const uint8_t> in, size_t want);
 std::vector<uint8_t> Deflate(std::span<const uint8_t> in, int level);
+// A raw deflate stream (RFC 1951, as a zip archive holds its files) that must inflate
+// to exactly `size` bytes and end there. Throws TDataError naming `fileName`.
+std::vector<uint8_t> InflateRaw(std::span<const uint8_t> in, size_t size, const std::string& fileName);
 // CRC-32 (the one of zip and PNG) of the bytes.
 uint32_t Crc32(std::span<const uint8_t> data);
 // The CRC-32 of bytes that follow those whose CRC-32 is `crc` (0 before the first).

@@ -105,9 +105,9 @@ void TReplayShelf::Prune(std::span<const TRankedGame> top) {
   Known = still;
 }
 
-std::string TReplayShelf::FindFor(const TRankedGame& entry) {
+std::string TReplayShelf::FindFor(const TRankedGame& entry, std::vector<std::string>* notes) {
   // The latest of equal games: the one whose entry came last.
-  const std::vector<TKeptReplay> kept = List();
+  const std::vector<TKeptReplay> kept = List(notes);
   for (auto it = kept.rbegin(); it != kept.rend(); ++it)
     if (it->Player == entry.Name && it->Score == entry.Score && it->Ending != TGameEnding::Abandoned) return it->Path;
   return {};

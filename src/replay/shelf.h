@@ -47,8 +47,9 @@ class TReplayShelf {
   // The kept games, oldest first. A damaged file is moved aside; what happened is
   // added to `notes` (one line each).
   std::vector<TKeptReplay> List(std::vector<std::string>* notes = nullptr);
-  // The kept game of the entry (name and score), "" when there is none.
-  std::string FindFor(const TRankedGame& entry);
+  // The kept game of the entry (name and score), "" when there is none. Damaged files
+  // are moved aside and told in `notes`, as List does.
+  std::string FindFor(const TRankedGame& entry, std::vector<std::string>* notes = nullptr);
 
  private:
   std::string Dir;

@@ -3,6 +3,7 @@
 // events through the real pump.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "platform/sdl/event_target.h"
@@ -14,6 +15,7 @@ class TMainTarget : public sdl::TEventTarget {
   explicit TMainTarget(TfmZVMain& main) : Main(main) {}
   void KeyDown(uint8_t vk) override { Main.FormKeyDown(vk); }
   void TextInput(const std::string& utf8) override { Main.TextInput(utf8); }
+  void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes) override { Main.FileChosen(name, bytes); }
   void FocusChanged(bool active) override { Main.FocusChanged(active); }
   void DisplayChord() override { Main.DisplayChord(); }
   void WindowClose() override { Main.RequestClose(); }

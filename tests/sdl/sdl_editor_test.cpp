@@ -1,8 +1,9 @@
 // The level editor through the real event pump, as a player at the keyboard and the
 // mouse meets it: the keys and clicks change the grid exactly as asked, every monster
 // code and behaviour field goes through saving and loading byte for byte, the
-// checker's faults are listed and jumped to, and unsaved work is never lost without a
-// question (Esc, the close button, opening another level).
+// checker's faults are listed and jumped to, unsaved work is never lost without a
+// question (Esc, the close button, opening another level), and the set is exported
+// and imported as one file.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "app/main_window.h"
 #include "game/level_check.h"
 #include "game/monster_kinds.h"
+#include "game/set_archive.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -508,6 +510,78 @@ TEST_F(SdlEditorTest, ASetMadeInTheEditorIsOfferedAtNewGameAndPlaysInOrderWithIt
   EXPECT_EQ(Main->Mode(), TAppMode::Play);
   EXPECT_EQ(Main->Game->LevelFileName(1), setDir + "L01.lvl");
   EXPECT_THROW(ReadLevelSet(Home), TDataError);
+}
+
+TEST_F(SdlEditorTest, F2ExportsTheSetAsOneFileAndAnImportIsCheckedAndAskedAboutBeforeItReplaces) {
+  Tap(SDL_SCANCODE_F2);
+  EXPECT_EQ(Main->Note(), "Nothing to export yet: level 1 of the set is saved with Ctrl+S");
+  Tap(SDL_SCANCODE_E);
+  Tap(SDL_SCANCODE_SPACE);
+  Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+  const std::string mine = Home + "levels/My levels/";
+  const std::vector<uint8_t> level = ReadWholeFile(mine + "L01.lvl", kMaxLevelFileBytes);
+  // The desktop has no download: the file goes beside the player's sets.
+  Tap(SDL_SCANCODE_F2);
+  const std::string exported = Home + "exports/My levels.zip";
+  EXPECT_EQ(Main->Note(), "Exported to " + exported);
+  const std::vector<uint8_t> zip = ReadWholeFile(exported, kMaxSetArchiveBytes);
+  const TSetArchive set = ReadSetArchive(zip, "My levels.zip");
+  ASSERT_EQ(set.Levels(), 1u);
+  EXPECT_EQ(set.Files.back().second, level);
+  Tap(SDL_SCANCODE_F3);
+  EXPECT_EQ(Main->Note(), "Drop the level set's .zip file on the window");
+
+  // A damaged file dropped on the window is named and nothing is written.
+  std::vector<uint8_t> damaged = zip;
+  damaged[damaged.size() / 3] ^= 0x5A;
+  const std::string dropped = Folder.Path() + "damaged.zip";
+  WriteFileAtomic(dropped, damaged);
+  SDL_Event drop{};
+  drop.type = SDL_DROPFILE;
+  drop.drop.file = SDL_strdup(dropped.c_str());  // the pump frees it, as SDL's own
+  Send(drop);
+  ASSERT_FALSE(Main->Errors().empty());
+  EXPECT_EQ(Main->Errors().back().rfind("damaged.zip: My levels/", 0), 0u) << Main->Errors().back();
+  EXPECT_EQ(Main->Note(), "Not imported");
+  EXPECT_EQ(ReadWholeFile(mine + "L01.lvl", kMaxLevelFileBytes), level);
+
+  // The same set again: asked about, and Esc keeps what is here.
+  Tap(SDL_SCANCODE_X);
+  Tap(SDL_SCANCODE_RIGHT);
+  Tap(SDL_SCANCODE_SPACE);
+  Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+  const std::vector<uint8_t> changed = ReadWholeFile(mine + "L01.lvl", kMaxLevelFileBytes);
+  ASSERT_NE(changed, level);
+  Main->FileChosen("My levels.zip", zip);
+  Tap(SDL_SCANCODE_SPACE);  // the question has the keys: the editor paints nothing
+  Tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(Main->Mode(), TAppMode::Edit);
+  EXPECT_EQ(Main->Note(), "Not imported: the set here stays as it was");
+  EXPECT_EQ(ReadWholeFile(mine + "L01.lvl", kMaxLevelFileBytes), changed);
+  EXPECT_FALSE(Ed().Model().Unsaved());
+  // Enter replaces it (dropped as the player would).
+  drop.drop.file = SDL_strdup(exported.c_str());
+  Send(drop);
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(Main->Note(), "Imported My levels: 1 level, offered at New game");
+  EXPECT_EQ(ReadWholeFile(mine + "L01.lvl", kMaxLevelFileBytes), level);
+
+  // A set of another name goes beside it, with no question, and New game offers both.
+  const std::string dir = Folder.Path() + "elsewhere/Ann's set/";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(mine + "L01.lvl", dir + "L01.lvl");
+  WriteSetInfo(dir, "Ann's corridors", "Ann");
+  Main->FileChosen("Shared by Ann.zip", ExportLevelSet(dir));
+  EXPECT_EQ(Main->Note(), "Imported Ann_s set: 1 level, offered at New game");
+  EXPECT_EQ(ReadLevelSet(Home + "levels/Ann_s set/").Name, "Ann's corridors");
+  const std::vector<TLevelSet> sets = FindLevelSets(Home + "levels/");
+  ASSERT_EQ(sets.size(), 2u);
+
+  // Outside the editor a file is not taken.
+  Tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_EQ(Main->Mode(), TAppMode::Menu);
+  Main->FileChosen("My levels.zip", zip);
+  EXPECT_EQ(Main->Note(), "Level sets are imported in the level editor: F4, then F3");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/sdl/event_pump.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -66,6 +68,13 @@ bool TEventPump::Handle(const SDL_Event& e) {
         PointerAt(e.button.x, e.button.y);
         Input.SetMouseButton(e.button.button == SDL_BUTTON_LEFT ? kMouseLeft : kMouseRight,
                              e.type == SDL_MOUSEBUTTONDOWN);
+      }
+      break;
+    case SDL_DROPFILE:
+      // A file dropped on the window: the level editor imports a set from it.
+      if (e.drop.file) {
+        FileDropped(e.drop.file);
+        SDL_free(e.drop.file);
       }
       break;
     case SDL_WINDOWEVENT:
@@ -151,6 +160,21 @@ void TEventPump::PointerAt(int wx, int wy) {
   bool inside = sx >= 0 && sy >= 0 && sx < 640 && sy < 480;
   if (Map) inside = Map(wx, wy, sx, sy);
   Input.SetMousePosition(sx, sy, inside);
+}
+
+void TEventPump::FileDropped(const char* path) {
+  // Read up to one byte past the most a level set's archive may be (game/set_archive.h),
+  // so that the reader can refuse a larger file as such; an unreadable one comes empty.
+  constexpr size_t kMost = size_t{64} << 20;
+  std::vector<uint8_t> bytes;
+  if (std::FILE* f = std::fopen(path, "rb")) {
+    uint8_t chunk[1 << 16];
+    for (size_t n; bytes.size() <= kMost && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+      bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  const std::string full = path;
+  Target.FileChosen(full.substr(full.find_last_of('/') + 1), bytes);
 }
 
 void TEventPump::PadButtonChanged(int button, bool down) {

@@ -49,6 +49,7 @@ class TEventPump {
  private:
   void KeyChanged(int scancode, bool down, bool repeat);
   void PointerAt(int wx, int wy);
+  void FileDropped(const char* path);
   void PadButtonChanged(int button, bool down);
   void SetDirections(const TPadDirections& d);
   void Refresh(uint8_t vk);

@@ -1,5 +1,7 @@
 #include "platform/web/web_input.h"
 
+#include <cmath>
+
 #include "platform/bindings.h"
 #include "platform/keys.h"
 
@@ -147,6 +149,30 @@ bool TWebInput::Key(const TKeyEvent& e) {
   return take;
 }
 
+void TWebInput::Pointer(const TPointerEvent& e) {
+  if (!Active()) return;
+  // The canvas shows the 640 x 480 picture whole, stretched to its size on the page.
+  int32_t sx = 0, sy = 0;
+  bool inside = false;
+  if (e.OnCanvas && e.Width > 0 && e.Height > 0) {
+    const double fx = std::floor(e.X * 640.0 / e.Width), fy = std::floor(e.Y * 480.0 / e.Height);
+    inside = fx >= 0 && fy >= 0 && fx < 640 && fy < 480;
+    if (inside) sx = static_cast<int32_t>(fx), sy = static_cast<int32_t>(fy);
+  }
+  Input.SetMousePosition(sx, sy, inside);
+  constexpr std::pair<int, uint8_t> kButtons[] = {{1, kMouseLeft}, {2, kMouseRight}};
+  for (const auto& [bit, button] : kButtons) {
+    const bool down = (e.Buttons & bit) != 0, was = (MouseDown & button) != 0;
+    // A button goes down in the table only as it is pressed over the picture, not when
+    // it comes onto the picture already held.
+    const bool pressed = down && !(PointerButtons & bit) && inside;
+    if (down ? !pressed || was : !was) continue;
+    MouseDown = static_cast<uint8_t>(down ? MouseDown | button : MouseDown & ~button);
+    Input.SetMouseButton(button, down);
+  }
+  PointerButtons = e.Buttons;
+}
+
 void TWebInput::Pad(const TPadReading& pad) {
   if (!Active()) return;
   std::array<bool, 17> buttons = pad.Connected ? pad.Buttons : std::array<bool, 17>{};
@@ -196,6 +222,8 @@ void TWebInput::ReleaseAll() {
   CodeDown.fill(false);
   ButtonDown.fill(false);
   Dirs = {};
+  MouseDown = 0;
+  PointerButtons = 0;
   Input.ReleaseAll();
 }
 

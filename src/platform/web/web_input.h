@@ -4,7 +4,9 @@
 // codes held in the live key table, every press (auto-repeats included) raising the
 // window's key-down event; typed characters to the name window; pad 0 of the standard
 // mapping driving the four directions and pressing the same keys as on the desktop;
-// Alt+Enter switching the display as F8 does (the target hears it as the chord). Plain
+// Alt+Enter switching the display as F8 does (the target hears it as the chord); the
+// mouse over the canvas to the surface's pixels in the input table, as the desktop's
+// pointer is. Plain
 // C++ with no browser calls, so it runs and is tested natively; the browser loop feeds
 // it.
 #include <array>
@@ -45,12 +47,27 @@ struct TKeyEvent {
   bool Ctrl = false, Alt = false, Meta = false;
 };
 
+// A pointer event as the page saw it: where it is from the canvas's top left corner
+// and the canvas's size on the page, both in CSS pixels (the page sizes the canvas to
+// the picture in every scaling: integer, fit, stretch), and the buttons held
+// (PointerEvent.buttons: 1 left, 2 right).
+struct TPointerEvent {
+  double X = 0, Y = 0;
+  double Width = 0, Height = 0;
+  bool OnCanvas = false;  // the event is the canvas's (not a control over it, nor the page's)
+  int Buttons = 0;
+};
+
 class TWebInput {
  public:
   TWebInput(TInput& input, TWebEventTarget& target) : Input(input), Target(target) {}
 
   // Returns true when the browser's default action is to be prevented.
   bool Key(const TKeyEvent& e);
+  // The pointer moved, or a button went down or up. A button pressed off the picture
+  // (the page's header, a touch control over it) presses nothing; a release counts
+  // wherever it is.
+  void Pointer(const TPointerEvent& e);
   // Pad 0 as read this tick.
   void Pad(const TPadReading& pad);
   // Window focus and page visibility: the game is active only with both.
@@ -73,6 +90,8 @@ class TWebInput {
   std::array<bool, kCodes> Swallowed{};  // keys of an Alt+Enter, ignored until released
   std::array<bool, 17> ButtonDown{};
   std::array<bool, 4> Dirs{};
+  uint8_t MouseDown = 0;    // the input table's mouse buttons held (kMouseLeft, kMouseRight)
+  int PointerButtons = 0;   // the page's buttons held at the last pointer event
 };
 
 }  // namespace zv::web

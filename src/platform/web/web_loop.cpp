@@ -91,6 +91,50 @@ EM_JS(void, zv_js_open_url, (const char* url), {
   window.open(UTF8ToString(url), '_blank', 'noopener');
 });
 
+// A file for the player to keep: downloaded under its name.
+EM_JS(void, zv_js_offer_file, (const char* name, const uint8_t* bytes, int size), {
+  const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'application/zip'});
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = UTF8ToString(name);
+  a.hidden = true;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+});
+
+// The browser's file chooser (opened only by the player's own key or click): the file
+// comes back through zv_web_file_chosen, cut off past `limit` bytes (the reader then
+// refuses it as too large without the page holding all of it).
+EM_JS(void, zv_js_choose_file, (const char* accept, int limit), {
+  let input = Module.zvFileInput;
+  if (!input) {
+    input = Module.zvFileInput = document.createElement('input');
+    input.type = 'file';
+    input.hidden = true;
+    input.id = 'zv-file';
+    document.body.appendChild(input);
+    input.addEventListener('change', () => {
+      const file = input.files && input.files[0];
+      if (!file) return;
+      file.slice(0, input.zvLimit + 1).arrayBuffer().then((buffer) => {
+        input.value = '';
+        const bytes = new Uint8Array(buffer);
+        const p = _malloc(Math.max(1, bytes.length));
+        HEAPU8.set(bytes, p);
+        const size = lengthBytesUTF8(file.name) + 1;
+        const n = _malloc(size);
+        stringToUTF8(file.name, n, size);
+        Module['_zv_web_file_chosen'](n, p, bytes.length);
+      }).catch((e) => console.warn('zelvorn: the file cannot be read: ' + e));
+    });
+  }
+  input.accept = UTF8ToString(accept);
+  input.zvLimit = limit;
+  input.click();
+});
+
 EM_JS(void, zv_js_leave_page, (const char* url), {
   location.assign(UTF8ToString(url));
 });
@@ -161,6 +205,23 @@ EM_JS(void, zv_js_watch_page, (), {
     stringToUTF8(text, p, size);
     Module['_zv_web_text'](p);
   };
+  // The mouse (or a pen, or a finger on the picture itself) over the canvas: where it is
+  // within the canvas as the page shows it now, and the buttons held. A press on the
+  // canvas keeps its pointer's events there until it is let go, wherever it moves.
+  const canvas = Module['canvas'];
+  if (canvas) {
+    const pointer = (e, over) => {
+      const r = canvas.getBoundingClientRect();
+      Module['_zv_web_pointer'](e.clientX - r.left, e.clientY - r.top, r.width, r.height,
+                                over === undefined ? (e.target === canvas ? 1 : 0) : over, e.buttons || 0);
+    };
+    for (const type of ['pointermove', 'pointerdown', 'pointerup', 'pointercancel'])
+      window.addEventListener(type, (e) => pointer(e), {capture: true});
+    canvas.addEventListener('pointerdown', (e) => {
+      try { canvas.setPointerCapture(e.pointerId); } catch (x) {}
+    });
+    canvas.addEventListener('pointerleave', (e) => pointer(e, 0));
+  }
   document.addEventListener('fullscreenchange', () => Module['_zv_web_fullscreen_changed']());
   document.addEventListener('webkitfullscreenchange', () => Module['_zv_web_fullscreen_changed']());
 });
@@ -716,6 +777,14 @@ class TWebSound final : public TSoundDevice {
 class TWebShell final : public TShell {
  public:
   void OpenURL(const std::string& url) override { zv_js_open_url(url.c_str()); }
+  bool OfferFile(const std::string& name, const std::vector<uint8_t>& bytes) override {
+    zv_js_offer_file(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+    return true;
+  }
+  bool CanChooseFile() const override { return true; }
+  void ChooseFile(const std::string& accept) override { zv_js_choose_file(accept.c_str(), kMaxChosenBytes); }
+  // A level set's archive is at most 64 MiB (game/set_archive.h).
+  static constexpr int kMaxChosenBytes = 64 << 20;
 };
 
 // fetch: the answers arrive between frames from the browser's event loop and are kept
@@ -992,6 +1061,12 @@ EMSCRIPTEN_KEEPALIVE int zv_web_step(int n, int lag) {
   return n;
 }
 
+// The pointer over the canvas (zv_js_watch_page): its place and size in CSS pixels.
+EMSCRIPTEN_KEEPALIVE void zv_web_pointer(double x, double y, double width, double height, int onCanvas, int buttons) {
+  zv::web::TLoop* l = zv::web::gLoop;
+  if (l && l->Pump) l->Pump->Pointer({x, y, width, height, onCanvas != 0, buttons});
+}
+
 // Text from the page's own field (the phone's keyboard); the page's buffer is ours.
 EMSCRIPTEN_KEEPALIVE void zv_web_text(char* utf8) {
   zv::web::TLoop* l = zv::web::gLoop;
@@ -1003,6 +1078,21 @@ EMSCRIPTEN_KEEPALIVE void zv_web_text(char* utf8) {
     }
   }
   std::free(utf8);
+}
+
+// A file the player chose in the page's file chooser; its buffers are ours.
+EMSCRIPTEN_KEEPALIVE void zv_web_file_chosen(char* name, uint8_t* bytes, int size) {
+  zv::web::TLoop* l = zv::web::gLoop;
+  if (l && l->Target) {
+    try {
+      l->Target->FileChosen(name, std::vector<uint8_t>(bytes, bytes + size));
+    } catch (const std::exception& e) {
+      l->Display.ShowError(e.what());
+    }
+    l->Flush(false);
+  }
+  std::free(name);
+  std::free(bytes);
 }
 
 // A request sent with zv_js_http_send is answered (status 0: it failed, error says why).

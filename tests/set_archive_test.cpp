@@ -1,0 +1,190 @@
+// A level set as one zip file: exported and read back byte for byte, zips of other
+// tools read too, every bad archive refused with the archive and the file named, and
+// an installed set replacing only the levels of the folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/level_sets.h"
+#include "game/level_writer.h"
+#include "game/set_archive.h"
+#include "game_fixture.h"
+#include "platform/byte_order.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/zstream.h"
+
+namespace zv {
+namespace {
+
+using TFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Level(int32_t number) { return TLevelBuilder(number).Encode(); }
+
+struct TZipEntry {
+  std::string Name;
+  std::vector<uint8_t> Bytes;
+  bool Deflate = true;
+  uint16_t Flags = 0, Method = 0;  // 0: as Deflate says
+  bool BadCrc = false;
+};
+
+// A zip written as another tool would: deflated files, any names, no folder entries.
+std::vector<uint8_t> Zip(const std::vector<TZipEntry>& entries) {
+  std::vector<uint8_t> zip, central;
+  for (const TZipEntry& e : entries) {
+    std::vector<uint8_t> data = e.Bytes;
+    if (e.Deflate) {
+      const std::vector<uint8_t> z = Deflate(e.Bytes, 9);  // a zlib stream: the raw deflate inside it
+      data.assign(z.begin() + 2, z.end() - 4);
+    }
+    const uint16_t method = e.Method ? e.Method : e.Deflate ? 8 : 0;
+    const uint32_t crc = Crc32(e.Bytes) ^ (e.BadCrc ? 1u : 0u);
+    const auto offset = static_cast<uint32_t>(zip.size());
+    auto head = [&](std::vector<uint8_t>& out, bool local) {
+      PutLe<uint32_t>(out, local ? 0x04034b50 : 0x02014b50);
+      if (!local) PutLe<uint16_t>(out, 0x031E);
+      for (uint16_t v : {uint16_t{20}, e.Flags, method, uint16_t{0}, uint16_t{0x21}}) PutLe(out, v);
+      for (uint32_t v : {crc, static_cast<uint32_t>(data.size()), static_cast<uint32_t>(e.Bytes.size())}) PutLe(out, v);
+      PutLe(out, static_cast<uint16_t>(e.Name.size()));
+      PutLe<uint16_t>(out, 0);
+      if (!local) {
+        for (int i = 0; i < 3; ++i) PutLe<uint16_t>(out, 0);
+        PutLe<uint32_t>(out, 0);
+        PutLe(out, offset);
+      }
+      out.insert(out.end(), e.Name.begin(), e.Name.end());
+    };
+    head(zip, true);
+    zip.insert(zip.end(), data.begin(), data.end());
+    head(central, false);
+  }
+  const auto at = static_cast<uint32_t>(zip.size());
+  zip.insert(zip.end(), central.begin(), central.end());
+  PutLe<uint32_t>(zip, 0x06054b50);
+  for (uint16_t v : {uint16_t{0}, uint16_t{0}, static_cast<uint16_t>(entries.size()), static_cast<uint16_t>(entries.size())})
+    PutLe(zip, v);
+  PutLe(zip, static_cast<uint32_t>(central.size()));
+  PutLe(zip, at);
+  PutLe<uint16_t>(zip, 0);
+  return zip;
+}
+
+class SetArchive : public ::testing::Test {
+ protected:
+  std::string MakeSet(const std::string& name, const TFiles& files) {
+    const std::string dir = Temp / (name + "/");
+    std::filesystem::create_directories(dir);
+    for (const auto& [file, bytes] : files) WriteFileAtomic(dir + file, bytes);
+    return dir;
+  }
+  static std::vector<uint8_t> Read(const std::string& path) { return ReadWholeFile(path, 1 << 24); }
+  test::TTempDir Temp;
+};
+
+TEST_F(SetArchive, AnExportedSetComesBackByteForByteAndUnderItsFolder) {
+  const TFiles files = {{"set.txt", Bytes("name = Tight corners\nauthor = Ana\n")}, {"L01.lvl", Level(1)},
+                        {"L02.lvl", Level(2)}, {"L10.lvl", Level(10)}};
+  const std::string dir = MakeSet("Corners", files);
+  // The set's own table and saved game are the player's, not part of what is shared.
+  WriteFileAtomic(dir + "scores.sav", Bytes("table"));
+  WriteFileAtomic(dir + "save.lvl", Level(2));
+  const std::vector<uint8_t> zip = ExportLevelSet(dir);
+  EXPECT_EQ(ExportLevelSet(dir), zip) << "the same set gives the same file";
+
+  const TSetArchive set = ReadSetArchive(zip, "Corners.zip");
+  EXPECT_EQ(set.Folder, "Corners");
+  EXPECT_EQ(set.Name, "Tight corners");
+  EXPECT_EQ(set.Author, "Ana");
+  EXPECT_EQ(set.Files, files);
+  EXPECT_EQ(set.Levels(), 3u);
+
+  const std::string copy = Temp / "levels/Corners/";
+  InstallLevelSet(set, copy);
+  for (const auto& [name, bytes] : files) EXPECT_EQ(Read(copy + name), bytes) << name;
+  const TLevelSet installed = ReadLevelSet(copy);
+  EXPECT_EQ(installed.Name, "Tight corners");
+  EXPECT_FALSE(FileExists(copy + "scores.sav"));
+}
+
+TEST_F(SetArchive, ZipsOfOtherToolsAreReadAndWhatIsNoPartOfTheSetIsLeftOut) {
+  const std::vector<uint8_t> zip = Zip({
+      {"L01.lvl", Level(1)},
+      {"L02.lvl", Level(2), false},  // stored
+      {"readme.txt", Bytes("have fun")},
+      {"old/L03.lvl", Level(3)},
+      {"scores.sav", Bytes("someone else's table")},
+  });
+  const TSetArchive set = ReadSetArchive(zip, "/uploads/Deep dive!.zip");
+  EXPECT_EQ(set.Folder, "Deep dive_");
+  EXPECT_EQ(set.Name, "Deep dive_");
+  ASSERT_EQ(set.Files.size(), 2u);
+  EXPECT_EQ(set.Files[0], std::make_pair(std::string("L01.lvl"), Level(1)));
+  EXPECT_EQ(set.Files[1], std::make_pair(std::string("L02.lvl"), Level(2)));
+}
+
+TEST_F(SetArchive, ABadArchiveIsRefusedNamingTheArchiveAndTheFileAtFault) {
+  std::vector<uint8_t> damaged = Level(2);
+  damaged[damaged.size() / 2] ^= 0x55;
+  std::vector<uint8_t> cut = Zip({{"L01.lvl", Level(1)}});
+  cut.resize(cut.size() - 30);
+  struct TCase {
+    const char* What;
+    std::vector<uint8_t> Zip;
+    std::string Names;
+  };
+  const TCase cases[] = {
+      {"no zip at all", Bytes("name = not a zip\n"), "up.zip: not a zip archive"},
+      {"cut short", cut, "up.zip: not a zip archive"},
+      {"a damaged level", Zip({{"L01.lvl", Level(1)}, {"L02.lvl", damaged}}), "up.zip: L02.lvl: "},
+      {"a level under another number", Zip({{"L01.lvl", Level(1)}, {"L02.lvl", Level(3)}}),
+       "up.zip: L02.lvl: the file holds level 3, not level 2"},
+      {"no first level", Zip({{"L02.lvl", Level(2)}}), "up.zip: no level set here (it has no L01.lvl)"},
+      {"a checksum that does not match", Zip({{"L01.lvl", Level(1), true, 0, 0, true}}),
+       "up.zip: L01.lvl: the checksum does not match"},
+      {"an encrypted file", Zip({{"L01.lvl", Level(1), false, 1}}), "up.zip: L01.lvl: the file is encrypted"},
+      {"a compression the game does not read", Zip({{"L01.lvl", Level(1), false, 0, 12}}),
+       "up.zip: L01.lvl: stored with a compression the game does not read (method 12)"},
+      {"not a level at all", Zip({{"L01.lvl", Bytes("hello")}}), "up.zip: L01.lvl: "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    try {
+      ReadSetArchive(c.Zip, "up.zip");
+      ADD_FAILURE() << "accepted";
+    } catch (const TDataError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.Names, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST_F(SetArchive, InstallingOverASetReplacesItsLevelsAndKeepsItsTable) {
+  const std::string dir = MakeSet("Mine", {{"L01.lvl", Level(1)}, {"L02.lvl", Level(2)}, {"L03.lvl", Level(3)},
+                                           {"scores.sav", Bytes("my table")}});
+  TLevelBuilder changed(1);
+  changed.Wall(5, 5, wkSolid, 0);
+  const std::vector<uint8_t> newOne = changed.Encode();
+  ASSERT_NE(newOne, Level(1));
+  const TSetArchive set = ReadSetArchive(Zip({{"Mine/L01.lvl", newOne}, {"Mine/L02.lvl", Level(2)}}), "x.zip");
+  EXPECT_EQ(set.Folder, "Mine");
+  InstallLevelSet(set, dir);
+  EXPECT_EQ(Read(dir + "L01.lvl"), newOne);
+  EXPECT_FALSE(FileExists(dir + "L03.lvl")) << "a level of the old set would play on after the new one's last";
+  EXPECT_EQ(Read(dir + "scores.sav"), Bytes("my table"));
+}
+
+TEST(SetFolderName, OnlyCharactersEveryStoreKeepsAndNeverAPathOrAHiddenName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"My levels", "My levels"}, {"../../etc", "_.._etc"}, {".hidden", "hidden"},
+      {"a/b\\c", "a_b_c"},        {"", "Imported levels"},  {" . ", "Imported levels"},
+      {"Caf\xc3\xa9", "Caf__"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(SafeFolderName(in), out) << in;
+}
+
+}  // namespace
+}  // namespace zv
