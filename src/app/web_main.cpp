@@ -107,6 +107,7 @@ class TMainTarget final : public zv::TMainWindowTarget<zv::web::TFrameTarget> {
   void ResultServerFound() override {
     if (const std::string url = ResultServerOfPage(); !url.empty()) Main->Results.SetBase(url);
   }
+  std::string LetGoForRoom() override { return Main->LetGoOfAKeptGame(); }
   // A page has no end of its own: the table is written whenever it may be the last
   // chance, as the desktop writes it when the program ends.
   void SaveAll() override {
