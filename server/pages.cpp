@@ -1,6 +1,6 @@
 #include "server/pages.h"
 
-#include <ctime>
+#include <chrono>
 
 #include "web/record.h"
 
@@ -23,12 +23,34 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 std::string FormatTime(int64_t unixSeconds) {
-  const std::time_t t = static_cast<std::time_t>(unixSeconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);
-  return buf;
+  // The calendar worked out here, and the digits written by hand: a page shows 120
+  // times, and gmtime_r takes glibc's time zone lock each time (the threads serving
+  // pages at once queue on it), while printf's machinery costs more than the rest of
+  // a line.
+  using namespace std::chrono;
+  const sys_seconds t{seconds{unixSeconds}};
+  const sys_days day = floor<days>(t);
+  const year_month_day ymd{day};
+  const hh_mm_ss<seconds> hms{t - day};
+  const int year = static_cast<int>(ymd.year());
+  std::string out;
+  out.reserve(24);
+  if (year >= 1000 && year <= 9999) {
+    for (int div = 1000; div > 0; div /= 10) out += static_cast<char>('0' + year / div % 10);
+  } else {
+    out = std::to_string(year);  // as strftime's %Y writes it
+  }
+  auto two = [&out](char sep, unsigned v) {
+    out += sep;
+    out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+  };
+  two('-', static_cast<unsigned>(ymd.month()));
+  two('-', static_cast<unsigned>(ymd.day()));
+  two(' ', static_cast<unsigned>(hms.hours().count()));
+  two(':', static_cast<unsigned>(hms.minutes().count()));
+  out += " UTC";
+  return out;
 }
 
 // The games page's own address in a page: its query with the ampersand escaped.

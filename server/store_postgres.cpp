@@ -63,8 +63,12 @@ class TPg {
   // `first`: a query run in the same round trip as the session settings (the start-up
   // schema check); its answer is in FirstAnswer, empty when it failed.
   TPg(const std::string& conninfo, int statementTimeoutMs, const char* first = nullptr)
-      // A request never waits on the database for ever.
-      : Settings("SET statement_timeout = " + std::to_string(statementTimeoutMs) + "; SET client_min_messages = warning") {
+      // A request never waits on the database for ever. The statements of the request
+      // paths are planned once per connection: by default PostgreSQL plans the games
+      // page's again on every run (a LIMIT given as a parameter makes the generic plan
+      // look dearer, though it is the same index scan), which cost more than running it.
+      : Settings("SET statement_timeout = " + std::to_string(statementTimeoutMs) +
+                 "; SET client_min_messages = warning; SET plan_cache_mode = force_generic_plan") {
     Conn = Libpq().PQconnectdb(conninfo.c_str());
     if (Libpq().PQstatus(Conn) != CONNECTION_OK) {
       const std::string why = Conn ? Libpq().PQerrorMessage(Conn) : "out of memory";

@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "game/level_check.h"
 #include "game/level_sets.h"
 #include "game/monster_kinds.h"
+#include "game/monsters.h"
 #include "game/playfield.h"
 #include "game_fixture.h"
 #include "menu/menu.h"
@@ -159,6 +161,7 @@ TEST(RecipeTest, AFaultIsRefusedWithItsRecipeAndLine) {
       {"level 1\nmonster cat code 0\n  move speed=3\n", "line 3: 'speed' needs 'far' or 'near' before it"},
       {"level 1\nmonster cat code 10\n", "line 2: 10 is outside 0 to 9"},
       {"level 1\nmonster cat code 0\n  shot far life=256\n", "line 3: 256 is outside 0 to 255"},
+      {"level 1\nmonster cat code 0\n  shot far life=0x10\n", "line 3: '0x10' is not a number"},
       {"level 1\nglyph w = wobbly\n", "line 2: unknown part 'wobbly'"},
       {"level 1\nlayout\n|A|\n", "line 3: a row of 1 cells where 10 belong"},
       {"level 1\nmap 100 140\n|  |\n", "line 3: the drawing runs outside the grid at (row 100, col 141)"},
@@ -433,8 +436,24 @@ TEST_P(WorkshopPlayTest, TheTuningPlayerFinishesIt) {
   constexpr int64_t kFrames = 40000;
   sim::TReplayRecorder recorder(o, planner, kFrames);
   const TGame& g = recorder.Sim().Game();
+  // On the hunt, the hounds that came after the hero onto his screen two screens or
+  // more from their dens (by home cell).
+  std::set<int32_t> followers;
+  auto screenOf = [](int32_t x, int32_t y) { return ScreenOf((y + kCellSize / 2) / kCellSize, (x + kCellSize / 2) / kCellSize); };
   int64_t f = 0;
-  for (; f < kFrames && !g.LevelDone && recorder.Restarts() == 0; ++f) recorder.RunFrame();
+  for (; f < kFrames && !g.LevelDone && recorder.Restarts() == 0; ++f) {
+    recorder.RunFrame();
+    if (n != 2) continue;
+    const int32_t hero = screenOf(g.Hero->X, g.Hero->Y);
+    for (const auto& m : g.Bad->List) {
+      const int32_t home = ScreenOf(m->Home.Y, m->Home.X), now = screenOf(m->X, m->Y);
+      if (now == hero && std::abs(now % 10 - home % 10) + std::abs(now / 10 - home / 10) >= 2)
+        followers.insert(m->Home.Y * kLevelCols + m->Home.X);
+    }
+  }
+  if (n == 2) {
+    EXPECT_GE(followers.size(), 5u) << "hounds that followed the hero across screens";
+  }
   EXPECT_TRUE(g.LevelDone) << "after " << f << " frames: " << int{g.KeysLeft} << " keys left, " << int{g.Lives}
                            << " lives, " << recorder.Restarts() << " restarts, hero at (" << g.Hero->Y / kCellSize << ", "
                            << g.Hero->X / kCellSize << ")";

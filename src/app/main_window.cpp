@@ -156,6 +156,19 @@ void TfmZVMain::ModalEvent(F&& event) {
   }
 }
 
+void TfmZVMain::RepeatPadDirections() {
+  // About the pace of a held key: half a second, then some seven steps a second.
+  constexpr int32_t kPause = 15, kEvery = 4;
+  constexpr uint8_t kArrows[4] = {vkUp, vkDown, vkLeft, vkRight};
+  for (size_t d = 0; d < PadHeld.size(); ++d) {
+    const bool held = Modal && Modal->RepeatsHeldDirections() && !Problems.Open() &&
+                      dxi.PadState(static_cast<TInputState>(isUp + d));
+    PadHeld[d] = held ? PadHeld[d] + 1 : 0;
+    if (held && PadHeld[d] >= kPause && (PadHeld[d] - kPause) % kEvery == 0)
+      ModalEvent([&](TModalWindow& w) { w.KeyDown(kArrows[d]); });
+  }
+}
+
 void TfmZVMain::dxtTimer(int32_t lagCount) {
   if (HttpDoor) HttpDoor->Poll();  // answers to the game's requests, on the frame thread
   if (!dxd.Surface.CanDraw()) return;
@@ -176,6 +189,7 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
       return;
     }
     CountIdle(lagCount);  // may start the title demo
+    RepeatPadDirections();
     // Play waits while a problem is shown, as it did behind the system's message box.
     if (AppMode == TAppMode::Menu)
       MenuFrame();

@@ -3,6 +3,7 @@
 // the game object, the menu state machine and the score table; runs the frame loop in
 // menu and play mode and handles the global keys. The same class serves the real
 // program (over SDL) and the headless runner.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -224,6 +225,9 @@ class TfmZVMain {
   // The title demo: counts the frames the main menu is left alone.
   void CountIdle(int32_t lagCount);
   void StartDemo();
+  // A pad direction held over a window that repeats held keys (the top ten) repeats its
+  // arrow key there after a pause, as a held key does: the doors raise it only once.
+  void RepeatPadDirections();
   // Passes one event to the open modal window and lets the window go once it closed.
   template <class F>
   void ModalEvent(F&& event);
@@ -290,6 +294,7 @@ class TfmZVMain {
   int32_t WatchedRow = -1;  // the top-ten row whose game shows, to go back to
   bool Attract = true;
   int32_t IdleFrames = 0;
+  std::array<int32_t, 4> PadHeld{};  // frames each pad direction has been held over a window
 };
 
 }  // namespace zv

@@ -54,6 +54,7 @@ void TInput::Update() {
   for (size_t s = 0; s < isCount; ++s)
     for (uint8_t k : Assignments[s])
       if (k != 0 && Keys[k]) States[s] = true;
+  JoyNow = Joy;
   if (Joy[0]) States[isUp] = true;
   if (Joy[1]) States[isDown] = true;
   if (Joy[2]) States[isLeft] = true;

@@ -42,12 +42,14 @@ class TInput {
   void Update();
   bool Key(uint8_t vk) const { return Keys[vk]; }
   bool State(TInputState s) const { return States[s]; }
+  // Whether the pad alone is pushed that way (the keys aside).
+  bool PadState(TInputState s) const { return JoyNow[s]; }
   const std::array<bool, 256>& KeyTable() const { return Keys; }
   const TMouse& Mouse() const { return MouseNow; }
 
  private:
   std::array<bool, 256> LiveKeys{};
-  std::array<bool, 4> Joy{};
+  std::array<bool, 4> Joy{}, JoyNow{};
   std::array<bool, 256> Keys{};
   std::array<bool, isCount> States{};
   TMouse LiveMouse, MouseNow;

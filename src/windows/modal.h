@@ -22,6 +22,9 @@ class TModalWindow {
   virtual void KeyDown(uint8_t vk) = 0;
   // UTF-8 text typed by the player.
   virtual void TextInput(const std::string&) {}
+  // Whether a pad direction held down repeats its arrow key here, as a held key
+  // repeats (the doors raise a direction's key-down once, when it comes on).
+  virtual bool RepeatsHeldDirections() const { return false; }
   // Losing activation (focus) closes the top-ten window; the name window stays.
   virtual void FormDeactivate() { Close(mrCancel); }
   virtual void Draw(TSurface& surface) = 0;

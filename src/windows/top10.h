@@ -26,6 +26,8 @@ class TForm2 : public TModalWindow {
 
   void FormShow() override;
   void KeyDown(uint8_t vk) override;
+  // A held Up or Down walks the highlight on, from the pad as from the keyboard.
+  bool RepeatsHeldDirections() const override { return true; }
   void Draw(TSurface& surface) override;
 
   // Names into Label1-Label10, scores into Label11-Label20.

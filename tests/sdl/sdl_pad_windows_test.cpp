@@ -189,6 +189,32 @@ TEST_F(SdlPadWindowsTest, ThePadMovesTheTopTensHighlightAsTheArrowsDo) {
   }
   EXPECT_EQ(byKeys, (std::vector<int32_t>{2, 3, 8, 0, 8, 3}));
   EXPECT_EQ(byPad, byKeys);
+
+  // Held, a direction walks on as a held key does: a half-second pause, then a step
+  // every fourth frame, until it is let go.
+  Press(SDL_CONTROLLER_BUTTON_START);
+  w = open();
+  SDL_JoystickSetVirtualButton(Joy, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+  Drain();
+  std::vector<int32_t> held;
+  for (int f = 1; f <= 28; ++f) {
+    Main->dxtTimer(1);
+    if (f == 14 || f == 15 || f == 18 || f == 19 || f == 23 || f == 27) held.push_back(w->Selected());
+  }
+  SDL_JoystickSetVirtualButton(Joy, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0);
+  Drain();
+  for (int f = 0; f < 30; ++f) Main->dxtTimer(1);
+  EXPECT_EQ(held, (std::vector<int32_t>{2, 3, 3, 8, 0, 2}));
+  EXPECT_EQ(w->Selected(), 2);
+}
+
+// The name window picks one letter a push, however long the d-pad is held.
+TEST_F(SdlPadWindowsTest, AHeldDirectionPicksOneLetterInTheNameWindow) {
+  TForm3& w = OpenNameWindow();
+  SDL_JoystickSetVirtualButton(Joy, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+  Drain();
+  for (int f = 0; f < 40; ++f) Main->dxtTimer(1);
+  EXPECT_EQ(w.Text(), "A");
 }
 
 // The box of a problem met before the game could be made (its data folder gone)

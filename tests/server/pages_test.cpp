@@ -1,6 +1,8 @@
 // The server's pages and settings on their own: escaping, the command line.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "server/options.h"
 #include "server/pages.h"
 #include "server/rate_limit.h"
@@ -19,6 +21,21 @@ TEST(Pages, PlayersTextIsEscapedEverywhere) {
   const std::string result = ResultPage("<i>", 1, {}, "");
   EXPECT_EQ(result.find("<i>"), std::string::npos);
   EXPECT_EQ(FormatTime(0), "1970-01-01 00:00 UTC");
+}
+
+// A result's time as the page shows it: the calendar's edges (a leap day, the turn of a
+// year and of a century, times before 1970) as the C library reads them.
+TEST(Pages, TimesAreShownAsTheCalendarHasThem) {
+  for (const int64_t t : {int64_t{0}, int64_t{59}, int64_t{86399}, int64_t{951782400}, int64_t{951868799}, int64_t{978307199},
+                          int64_t{1700000000}, int64_t{1798761599}, int64_t{4102444800}, int64_t{-1}, int64_t{-86401},
+                          int64_t{-2208988800}}) {
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    gmtime_r(&tt, &tm);
+    char want[48];
+    std::strftime(want, sizeof want, "%Y-%m-%d %H:%M UTC", &tm);
+    EXPECT_EQ(FormatTime(t), want) << t;
+  }
 }
 
 // Proven results gain a mark and a way to watch them; a page with none is as it was.

@@ -145,7 +145,7 @@ class TParser {
     size_t used = 0;
     int64_t v = 0;
     try {
-      v = std::stoll(s, &used, 0);
+      v = std::stoll(s, &used, 10);
     } catch (const std::exception&) {
       used = 0;
     }
