@@ -23,7 +23,10 @@ wm="$(printf '%s\n' "${w[@]}" | median)"
 echo "busy frame think+draw (CPU time): native ${nm} us, wasm under node ${wm} us, ratio $(awk -v a="$wm" -v b="$nm" 'BEGIN { printf "%.2f", a / b }') (goal at most 2)"
 echo "download sizes (raw / gzip -9):"
 total_raw=0 total_gz=0
-for f in "$web"/site/*; do
+# The site's files (the music in its folder too), without the build's .gz twins.
+for f in "$web"/site/* "$web"/site/music/*; do
+  [ -f "$f" ] || continue
+  case "$f" in *.gz) continue ;; esac
   raw=$(stat -c %s "$f")
   gz=$(gzip -9 -c "$f" | wc -c)
   total_raw=$((total_raw + raw))

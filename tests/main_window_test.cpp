@@ -478,6 +478,13 @@ class TTextOnScreen {
   std::map<std::string, TPack> Packs;
 };
 
+void ExpectOnTheScreen(const TRect& r) {
+  EXPECT_GE(r.Left, 0);
+  EXPECT_LE(r.Right, TSurface::Width);
+  EXPECT_GE(r.Top, 0);
+  EXPECT_LE(r.Bottom, TSurface::Height);
+}
+
 bool Apart(const TRect& a, const TRect& b) {
   return a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top;
 }
@@ -544,10 +551,7 @@ TEST_F(MainWindowTest, NotesLeaveEveryMenuScreensTextInSight) {
       m.dxd.Surface.SetDrawLog(nullptr);
       const TRect n = m.NoteRect();
       ASSERT_GT(n.Right - n.Left, 0);
-      EXPECT_GE(n.Left, 0);
-      EXPECT_LE(n.Right, TSurface::Width);
-      EXPECT_GE(n.Top, 0);
-      EXPECT_LE(n.Bottom, TSurface::Height);
+      ExpectOnTheScreen(n);
       const bool sliding = std::any_of(log.Ops.begin(), log.Ops.end(), [&](const TDrawOp& op) {
         return op.Op == "draw" && op.List.starts_with("ilM") && (op.X != 0 || op.Y != 0) &&
                (op.List == "ilM" ? m.ilM : m.ilM1).Item(op.Item).Width >= TSurface::Width;
@@ -577,6 +581,19 @@ TEST_F(MainWindowTest, NotesLeaveEveryMenuScreensTextInSight) {
                            "A bomb costs 2 bullets; a volley costs its gun power.",
                            "A touch without a shield costs a life, even one that breaks it."})
     EXPECT_TRUE(seen.contains(text)) << text;
+}
+
+// A note of several lines (the browser's explanation of where to set a result server,
+// shown from the help menu's games page) stays whole on the screen.
+TEST_F(MainWindowTest, ANoteOfSeveralLinesStaysOnTheScreen) {
+  TfmZVMain& m = Start();
+  m.ilM.LoadFromFile(Data / "m00.gp");
+  m.Menu->SetMenuState(msHelp);
+  m.ShowNote("No result server is set\nA result server is a website that keeps the scores of players online.\n"
+             "To use one, add  ?server=its address  to this page's address");
+  Frame();
+  EXPECT_GT(m.NoteRect().Height(), 90);
+  ExpectOnTheScreen(m.NoteRect());
 }
 
 // On the desktop the explanation of where to set a result server is too long for a

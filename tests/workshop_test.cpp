@@ -488,6 +488,10 @@ TEST(WorkshopSetTest, NewGameOffersItAndKeepsItsTableInThePlayersFolder) {
   EXPECT_TRUE(fs::is_directory(keep));
   EXPECT_EQ(main.ScoreTable->FileName(), keep + "scores.sav");
   EXPECT_EQ(main.Game->ContinueFileName(), keep + "save.lvl");
+  // Played from the command line (--levels), named another way: the same table.
+  main.UseLevelSet(ReadLevelSet(kBuilt + "../Workshop/"), true);
+  EXPECT_EQ(main.ScoreTable->FileName(), keep + "scores.sav");
+  EXPECT_EQ(main.Game->LevelFileName(2), kBuilt + "../Workshop/L02.lvl");
   // However the folder is named, as --levels may name it.
   EXPECT_EQ(LevelSetHome(ReadLevelSet(kBuilt + "../Workshop"), home.Path(), ZELVORN_TEST_DATA_DIR), keep);
   EXPECT_EQ(LevelSetHome(ReadLevelSet(kBuilt), home.Path(), std::string(ZELVORN_TEST_DATA_DIR) + "sets/.."), keep);

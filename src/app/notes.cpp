@@ -149,7 +149,11 @@ void TNotes::DrawAndTick(TSurface& surface, TNotePlace place) {
     const int32_t top = TSurface::Height - kFootGap - height;
     Panel = DrawPanel(surface, SlimLines, TSurface::Width / 2, top + height / 2, false, kSlimPadY);
   } else {
-    Panel = DrawPanel(surface, Lines, TSurface::Width / 2, place.CentreY);
+    // A note of several lines asked for low on the screen stays on it, its foot kept
+    // as the slim note's is.
+    const int32_t height = PanelHeight(Lines);
+    const int32_t top = std::max(0, std::min(place.CentreY - height / 2, TSurface::Height - kFootGap - height));
+    Panel = DrawPanel(surface, Lines, TSurface::Width / 2, top + height / 2);
   }
   if (--Left == 0) Current.clear();
 }

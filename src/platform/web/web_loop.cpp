@@ -321,9 +321,10 @@ EM_JS(void, zv_js_music_files, (const char* lines), {
       });
   };
   // One track at a time in the idle moments, after the first one has arrived; a failure
-  // stops it (a page gone offline does not keep asking).
+  // stops it (a page gone offline does not keep asking), and a browser without Web
+  // Audio plays none, so it fetches none.
   f.next = () => {
-    if (f.idleAsked) return;
+    if (f.idleAsked || !Module.zvAudio) return;
     const k = f.urls.findIndex((_, i) => !f.state[i]);
     if (k < 0 || f.state.some((s) => s === 1 || s === 3)) return;
     f.idleAsked = true;
