@@ -81,7 +81,10 @@ inline constexpr const char* kLatest =
 inline constexpr const char* kProvenReplayOf = "SELECT " ZV_PROVEN_REPLAY("$1");
 #undef ZV_PROVEN_REPLAY
 inline constexpr const char* kCountResults = "SELECT COUNT(*) FROM results";
-inline constexpr const char* kCountNames = "SELECT COUNT(*) FROM best";
+// The bands' counts add up to the names (kept with every best): a few hundred rows, where
+// counting the bests read every one of them (25 ms at half a million names on
+// PostgreSQL, for every answer to the game and every page of the list).
+inline constexpr const char* kCountNames = "SELECT COALESCE(SUM(names), 0) FROM rank_buckets";
 
 inline constexpr const char* kInsertReplay =
     "INSERT INTO replays (result_id, body, digest, bytes, state, reason, frames, created_at, checked_at) "

@@ -15,6 +15,7 @@
 #include "game/level_writer.h"
 #include "game_fixture.h"
 #include "menu/menu.h"
+#include "menu/score.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -428,6 +429,42 @@ TEST_F(RecordedGame, TheDemoStartsOnAMainMenuLeftAloneAndAnyKeyEndsIt) {
     s.RunFrames(TfmZVMain::kDemoAfterFrames + 30);
     EXPECT_EQ(s.Main().Watching(), nullptr);
   }
+}
+
+TEST_F(RecordedGame, WhenTheStorageIsFullTheOldestGamesNoEntryKeepsAreLetGoFirst) {
+  const auto game = [](const std::string& name, int32_t score) {
+    TReplay r = SmallGame();
+    r.PlayerName = name;
+    r.FinalScore = score;
+    return r;
+  };
+  std::filesystem::create_directories(SetDir());
+  WriteLevel(1, 10, SetDir());
+  TScore setTable(SetDir() + "scores.sav");
+  setTable.Insert("Bo", 500);
+  setTable.Save();
+  TSimulator s(Options(0));
+  s.Main().ScoreTable->Insert("Ann", 900);
+  const std::vector<TRankedGame> top = {{"Ann", 900}};
+  TReplayShelf campaign(Home() + "replays/"), set(SetDir() + "replays/");
+  const std::string ann = campaign.Keep(game("Ann", 900), top);
+  const std::string cy1 = campaign.Keep(game("Cy", 1), top);
+  const std::string cy2 = campaign.Keep(game("Cy", 2), top);
+  const std::string bo = set.Keep(game("Bo", 500), top);
+  const std::string dee = set.Keep(game("Dee", 3), top);
+  // The shelf of the levels played first, oldest first; then the set's, by its own table.
+  for (const std::string& next : {cy1, cy2, dee}) {
+    EXPECT_EQ(s.Main().LetGoOfAKeptGame(), next);
+    EXPECT_FALSE(FileExists(next));
+  }
+  EXPECT_EQ(s.Main().LetGoOfAKeptGame(), "");
+  EXPECT_TRUE(FileExists(ann));
+  EXPECT_TRUE(FileExists(bo));
+  // Playing the set, its own table ranks its games: the campaign's Ann stays all the same.
+  s.Main().UseLevelSet(ReadLevelSet(SetDir()));
+  EXPECT_EQ(s.Main().LetGoOfAKeptGame(), "");
+  EXPECT_TRUE(FileExists(ann));
+  EXPECT_TRUE(FileExists(bo));
 }
 
 TEST(GameRecorder, ALevelReadFromNoFileStopsTheRecordingAndSaysSo) {

@@ -959,12 +959,32 @@ void TfmZVMain::EndTape(TGameEnding ending) {
     ReportError(problem);
 }
 
-std::vector<TRankedGame> TfmZVMain::RankedGames() const {
-  // Replays name their players in UTF-8; the table holds Windows-1252.
+namespace {
+
+// Replays name their players in UTF-8; the table holds Windows-1252.
+std::vector<TRankedGame> RankedIn(const TScore& table) {
   std::vector<TRankedGame> top;
-  if (!ScoreTable) return top;
-  for (const TScoreEntry& e : ScoreTable->Entries) top.push_back({Cp1252ToUtf8(e.NameText()), e.Score});
+  for (const TScoreEntry& e : table.Entries) top.push_back({Cp1252ToUtf8(e.NameText()), e.Score});
   return top;
+}
+
+}  // namespace
+
+std::vector<TRankedGame> TfmZVMain::RankedGames() const { return ScoreTable ? RankedIn(*ScoreTable) : std::vector<TRankedGame>{}; }
+
+std::string TfmZVMain::LetGoOfAKeptGame() {
+  if (std::string gone = GameTapes.Shelf().LetGoOfOldest(RankedGames()); !gone.empty()) return gone;
+  std::vector<std::string> homes = {Paths.HomeDir};
+  for (const std::string& root : {Paths.HomeDir + "levels/", Game->DataDir + kShippedSetsFolder})
+    for (const TLevelSet& s : FindLevelSets(root)) homes.push_back(LevelSetHome(s, Paths.HomeDir, Game->DataDir));
+  for (const std::string& home : homes) {
+    if (home == Game->HomeDir) continue;
+    // Ranked by its own table; a shelf whose table cannot be read keeps everything.
+    TScore table(home + "scores.sav");
+    if (FileExists(table.FileName()) && !table.Load().empty()) continue;
+    if (std::string gone = TReplayShelf(home + "replays/").LetGoOfOldest(RankedIn(table)); !gone.empty()) return gone;
+  }
+  return {};
 }
 
 bool TfmZVMain::WatchReplay(const std::string& path) {

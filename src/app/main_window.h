@@ -167,6 +167,10 @@ class TfmZVMain {
   // Every game recorded, the finished ones kept.
   TGameTapes& Tapes() { return GameTapes; }
   const TGameTapes& Tapes() const { return GameTapes; }
+  // The storage of the player's files is full (the browser's): lets go of the oldest
+  // kept game that no top-ten entry keeps, on the shelf of the levels played first,
+  // then on the campaign's and each level set's. Returns its path, "" when there is none.
+  std::string LetGoOfAKeptGame();
   // Shows the recorded game in `path` over the screen until the player goes back
   // (--replay, the top-ten window). A file that cannot be read or played is told once.
   bool WatchReplay(const std::string& path);

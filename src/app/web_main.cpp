@@ -113,6 +113,7 @@ class TMainTarget final : public zv::web::TFrameTarget {
   void ResultServerFound() override {
     if (const std::string url = ResultServerOfPage(); !url.empty()) Main->Results.SetBase(url);
   }
+  std::string LetGoForRoom() override { return Main->LetGoOfAKeptGame(); }
   bool FullScreen() const override { return Main->dxd.FullScreen; }
   void ToggleFullScreen() override { Main->ToggleFullScreen(); }
   // A page has no end of its own: the table is written whenever it may be the last

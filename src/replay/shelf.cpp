@@ -105,6 +105,15 @@ void TReplayShelf::Prune(std::span<const TRankedGame> top) {
   Known = still;
 }
 
+std::string TReplayShelf::LetGoOfOldest(std::span<const TRankedGame> top) {
+  for (const TKeptReplay& k : List())
+    if (!Ranked(k, top) && RemoveFile(k.Path) && !FileExists(k.Path)) {
+      List();
+      return k.Path;
+    }
+  return {};
+}
+
 std::string TReplayShelf::FindFor(const TRankedGame& entry, std::vector<std::string>* notes) {
   // The latest of equal games: the one whose entry came last.
   const std::vector<TKeptReplay> kept = List(notes);

@@ -47,6 +47,9 @@ class TReplayShelf {
   // The kept games, oldest first. A damaged file is moved aside; what happened is
   // added to `notes` (one line each).
   std::vector<TKeptReplay> List(std::vector<std::string>* notes = nullptr);
+  // Lets go of the oldest kept game that is no entry's (the storage is full); returns
+  // its path, "" when every game left is an entry's.
+  std::string LetGoOfOldest(std::span<const TRankedGame> top);
   // The kept game of the entry (name and score), "" when there is none. Damaged files
   // are moved aside and told in `notes`, as List does.
   std::string FindFor(const TRankedGame& entry, std::vector<std::string>* notes = nullptr);

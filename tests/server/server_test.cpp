@@ -283,6 +283,7 @@ TEST_P(ServerTest, AdminRemovalsKeepTheTableRight) {
   EXPECT_EQ(top[0].Name, "Bob");
   EXPECT_EQ(top[1].Name, "Ann");
   EXPECT_EQ(top[1].Score, 400);  // the next best result of the name
+  EXPECT_EQ(s.CountNames(), 2);  // Ann's best moved to another band, still one name
   EXPECT_EQ(s.RemoveName("Ann"), 1);
   EXPECT_EQ(s.CountNames(), 1);
   EXPECT_EQ(s.CountResults(), 1);

@@ -925,6 +925,37 @@ def main():
         suite.check("a level made in the browser's editor is kept in its storage and played from it after a reload",
                     edited_level_survives_reload)
 
+        def full_storage_lets_old_games_go():
+            # The set's game of the check before, and an older copy of it: with the storage
+            # full when the next game ends, the oldest goes to make room for the new one.
+            kept = "zelvorn:levels/My levels/replays/"
+            cdp.eval(f"localStorage.setItem('{kept}000000.replay', localStorage.getItem('{kept}000001.replay'))")
+            load("?step", clear=False)
+            play = Script(560)
+            play.hold(150, 150, "Enter")
+            play.hold(170, 170, "Enter")
+            play.hold(190, 190, "Down")
+            play.hold(210, 210, "Enter")
+            try:
+                page.run(play, 0, 230)
+                assert page.state()["Mode"] == 2, "not in play"
+                cdp.eval("""(() => {
+                    let i = 0;
+                    for (const size of [1 << 20, 1 << 16, 1 << 10, 16, 1])
+                        try { for (;;) localStorage.setItem('filler:' + i++, 'x'.repeat(size)); } catch (e) {}
+                })()""")
+                page.run(play, 231)
+                assert page.state()["Mode"] != 2, "the set's level was not won"
+                text = cdp.eval("document.getElementById('message-text').textContent")
+                assert "storage was full" in text and "no top-ten entry" in text, f"message: {text}"
+                stored = cdp.eval("Object.keys(localStorage).filter(k => k.startsWith('zelvorn:')).sort()")
+                assert kept + "000000.replay" not in stored, f"the oldest game stayed: {stored}"
+                assert kept + "000002.replay" in stored, f"the new game is not kept: {stored}"
+                assert "zelvorn:levels/My levels/scores.sav" in stored, f"stored: {stored}"
+            finally:
+                cdp.eval("Object.keys(localStorage).filter(k => k.startsWith('filler:')).forEach(k => localStorage.removeItem(k))")
+        suite.check("a full storage lets the oldest kept games go first, and says so", full_storage_lets_old_games_go)
+
         def no_simd():
             # A browser whose WebAssembly lacks SIMD refuses the game's module: the page
             # says why instead of failing to compile it.

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -551,11 +552,13 @@ EM_JS(void, zv_js_storage_restore, (const char* dirName), {
   }
 });
 
-// Writes every file of the folder and drops the stored files that are gone. Returns
-// 0, or a message (to be freed) saying what could not be kept.
+// Drops the stored files that are gone (first, so that their room is free) and writes
+// every file of the folder. Returns 0, or a message (to be freed) saying what could not
+// be kept, starting "full:" when the storage had no room for a file.
 EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
   const dir = UTF8ToString(dirName);
   let failed = "";
+  let full = false;
   try {
     const s = window.localStorage;
     const filesOf = (sub) => FS.analyzePath(dir + sub).exists
@@ -567,6 +570,13 @@ EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
       : [];
     let names = filesOf("").concat(filesOf('replays/'));
     for (const set of foldersOf('levels/').concat(foldersOf('sets/'))) names = names.concat(filesOf(set), filesOf(set + 'replays/'));
+    const keep = new Set(names.map((n) => 'zelvorn:' + n));
+    const stale = [];
+    for (let i = 0; i < s.length; ++i) {
+      const key = s.key(i);
+      if (key && key.startsWith('zelvorn:') && !keep.has(key)) stale.push(key);
+    }
+    for (const key of stale) s.removeItem(key);
     for (const name of names) {
       const bytes = FS.readFile(dir + name);
       let text = "";
@@ -576,20 +586,14 @@ EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
         s.setItem('zelvorn:' + name, btoa(text));
       } catch (e) {
         failed += (failed ? ', ' : "") + name + ' (' + e.name + ')';
+        full = full || e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED';
       }
     }
-    const keep = new Set(names.map((n) => 'zelvorn:' + n));
-    const stale = [];
-    for (let i = 0; i < s.length; ++i) {
-      const key = s.key(i);
-      if (key && key.startsWith('zelvorn:') && !keep.has(key)) stale.push(key);
-    }
-    for (const key of stale) s.removeItem(key);
   } catch (e) {
     failed = failed || ("the browser's storage (" + e.name + ")");
   }
   if (!failed) return 0;
-  const text = "cannot keep " + failed + " in the browser's storage";
+  const text = (full ? "full:" : "") + "cannot keep " + failed + " in the browser's storage";
   const size = lengthBytesUTF8(text) + 1;
   const p = _malloc(size);
   stringToUTF8(text, p, size);
@@ -885,11 +889,34 @@ struct TLoop {
     if (!force && sig == SavedSignature) return;
     SavedSignature = sig;
     if (!StorageOk) return;
-    if (char* failed = zv_js_storage_flush(kWebHomeDir)) {
+    std::string failed = TakeText(zv_js_storage_flush(kWebHomeDir));
+    // Full: the oldest kept games that hold no top-ten entry make room, one at a time,
+    // for the table, the saved game and the rest.
+    int letGo = 0;
+    constexpr std::string_view kFull = "full:";
+    while (failed.starts_with(kFull) && letGo < kMaxLetGo && Target && !Target->LetGoForRoom().empty()) {
+      ++letGo;
+      failed = TakeText(zv_js_storage_flush(kWebHomeDir));
+    }
+    if (letGo > 0) SavedSignature = SaveFolderSignature(kWebHomeDir);
+    if (failed.starts_with(kFull)) failed.erase(0, kFull.size());
+    if (!failed.empty()) {
       if (!StorageFailureShown) Display.ShowError(failed);
       StorageFailureShown = true;
-      std::free(failed);
+    } else if (letGo > 0) {
+      Display.ShowError("The browser's storage was full: " + std::to_string(letGo) + " of the oldest kept game" +
+                        (letGo == 1 ? " was" : "s were") +
+                        " let go (no top-ten entry's), so that the table, the saved game and the newer games are kept.");
     }
+  }
+  // Kept games let go in one flush at the most.
+  static constexpr int kMaxLetGo = 200;
+  // A message from the page's script (freed here), "" for none.
+  static std::string TakeText(char* text) {
+    if (!text) return {};
+    std::string s = text;
+    std::free(text);
+    return s;
   }
 
   void SaveAll() {

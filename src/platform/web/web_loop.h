@@ -33,6 +33,9 @@ class TFrameTarget : public TLoopTarget {
   virtual std::string StateJson() const = 0;
   // The page found its result server after the game had started (PageResultServer).
   virtual void ResultServerFound() {}
+  // The browser's storage is full: the program lets go of one file it can do without
+  // (an old kept game) to make room for the rest. Returns its name, "" when there is none.
+  virtual std::string LetGoForRoom() { return {}; }
 };
 
 struct TPlatformServices {
