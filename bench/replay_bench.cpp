@@ -23,8 +23,8 @@ void BM_RecordFrame(benchmark::State& state) {
   TGame& game = *scene.Game;
   TGameRecorder recorder;
   for (auto _ : state) {
-    // A fresh game's first frame reads the level's checksum and reserves the level's
-    // room: once per level, so outside the measured frames.
+    // A fresh game's first frame begins its level (the mark the load took, kept once
+    // per level), so outside the measured frames.
     recorder.Begin(game, false);
     recorder.Frame(game, scene.dxi, 1);
     const double t0 = ThreadSeconds();
