@@ -91,6 +91,7 @@ class TMainTarget final : public zv::TMainWindowTarget<zv::web::TFrameTarget> {
     FetchWatchedReplay(services.Http);
   }
 
+  bool TakesBrowserKeys() const override { return Main->TakesBrowserKeys(); }
   void Frame(int32_t lagCount) override {
     Main->dxtTimer(lagCount);
     // Quit: a tab is not the page's to close; it goes to the games page when there is one.
