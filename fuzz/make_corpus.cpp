@@ -10,9 +10,12 @@
 
 #include "game/game.h"
 #include "game/level.h"
+#include "game/level_sets.h"
 #include "game/level_writer.h"
+#include "game/set_archive.h"
 #include "targets/level_shape.h"
 #include "menu/score.h"
+#include "platform/files.h"
 #include "platform/jpeg.h"
 #include "platform/pack.h"
 #include "platform/zstream.h"
@@ -175,6 +178,16 @@ int main(int argc, char** argv) {
     g.FinalScore = 512;
     g.PlayerName = "Ann";
     PutText("replay_file", "continued-game", zv::WriteReplay(g));
+  }
+  // A set of two levels as the editor exports it (made in a folder of its own, then gone).
+  {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zelvorn-corpus-set" / "Two rooms";
+    std::filesystem::create_directories(dir);
+    SampleLevel(1, true).Write((dir / "L01.lvl").string());
+    SampleLevel(2, false).Write((dir / "L02.lvl").string());
+    zv::WriteSetInfo(dir.string(), "Two rooms", "Ada");
+    Put("set_archive", "exported", zv::ExportLevelSet(dir.string()));
+    std::filesystem::remove_all(dir.parent_path());
   }
   return 0;
 }

@@ -52,11 +52,34 @@ TEST(WebKeymap, OnlyTheGamesKeysLoseTheirBrowserMeaning) {
   for (const auto& c : cases) EXPECT_EQ(GameTakesKey(c.Vk, c.Ctrl, c.Meta), c.Taken) << int(c.Vk);
 }
 
+TEST(WebKeymap, TheEditorsKeysAreTheGamesOnlyWhileItIsOpen) {
+  struct TCase {
+    uint8_t Vk;
+    bool Ctrl, Meta, InPlay, InEditor;
+  };
+  const TCase cases[] = {
+      {vkF5, false, false, false, true},          // play the level, not reload the page
+      {vkF6, false, false, false, true},          // the faults, not the address bar
+      {vkTab, false, false, false, true},         // the overview, not the focus leaving the picture
+      {VkLetter('S'), true, false, false, true},  // save the level, not the page
+      {VkLetter('Z'), true, false, false, true},
+      {VkLetter('S'), false, true, false, false},  // Meta stays the system's
+      {vkF12, false, false, false, false},         // the developer tools stay the browser's
+      {vkUp, false, false, true, true},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(GameTakesKey(c.Vk, c.Ctrl, c.Meta), c.InPlay) << int(c.Vk);
+    EXPECT_EQ(EditorTakesKey(c.Vk, c.Ctrl, c.Meta), c.InEditor) << int(c.Vk);
+  }
+}
+
 class TRecorder : public TWebEventTarget {
  public:
   void KeyDown(uint8_t vk) override { Keys.push_back(vk); }
   void TextInput(const std::string& utf8) override { Text.push_back(utf8); }
   void FocusChanged(bool active) override { Focus.push_back(active); }
+  bool TakesBrowserKeys() const override { return Editing; }
+  bool Editing = false;
   std::vector<uint8_t> Keys;
   std::vector<std::string> Text;
   std::vector<bool> Focus;
@@ -95,6 +118,14 @@ TEST_F(WebInput, AKeyIsHeldWhileAnyOfItsKeysIsDownAndRepeatsRaiseKeyDown) {
   EXPECT_EQ(Target.Keys, (std::vector<uint8_t>{vkControl, vkControl, vkUp, vkUp}));
   Input.Update();
   EXPECT_TRUE(Input.State(isUp));
+}
+
+TEST_F(WebInput, CtrlSIsTheEditorsOnlyWhileTheEditorIsOpen) {
+  EXPECT_FALSE(Press("KeyS", "s", true, false, true));
+  Press("KeyS", "s", false, false, true);
+  Target.Editing = true;
+  EXPECT_TRUE(Press("KeyS", "s", true, false, true));
+  EXPECT_TRUE(Press("F5", "F5", true));
 }
 
 TEST_F(WebInput, TypedCharactersGoToTheNameWindowButKeyNamesAndShortcutsDoNot) {

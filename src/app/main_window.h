@@ -106,6 +106,9 @@ class TfmZVMain {
   void TextInput(const std::string& utf8);
   // A file the player gave the game: in the level editor, a level set to import.
   void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes);
+  // The level editor has the screen (not the level it plays): its keys include some a
+  // browser keeps for itself elsewhere.
+  bool TakesBrowserKeys() const { return AppMode == TAppMode::Edit; }
   // An imported set waits for the player's yes to replace the one of its name.
   bool ImportAsked() const { return PendingImport != nullptr; }
   void FocusChanged(bool active);

@@ -92,6 +92,7 @@ class TMainTarget final : public zv::web::TFrameTarget {
   void KeyDown(uint8_t vk) override { Main->FormKeyDown(vk); }
   void TextInput(const std::string& utf8) override { Main->TextInput(utf8); }
   void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes) override { Main->FileChosen(name, bytes); }
+  bool TakesBrowserKeys() const override { return Main->TakesBrowserKeys(); }
   void FocusChanged(bool active) override { Main->FocusChanged(active); }
   void DisplayChord() override { Main->DisplayChord(); }
   zv::TDXTimer& Timer() override { return Main->dxt; }

@@ -26,6 +26,10 @@ class TEventTarget {
   // A file the player gave the game: chosen in the page's file chooser, or dropped on
   // the window; `name` is its name without a folder.
   virtual void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes) { (void)name, (void)bytes; }
+  // Whether the screen in front of the player uses keys that a browser keeps for
+  // itself elsewhere (the level editor's Tab, F5, F6 and Ctrl with a letter): the page
+  // then gives them to the game.
+  virtual bool TakesBrowserKeys() const { return false; }
   // The window's close button (the target decides whether the program ends).
   virtual void WindowClose() {}
   // The program is told to end (SIGTERM, SIGINT): it ends after this returns.

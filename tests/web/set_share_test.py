@@ -3,8 +3,8 @@
 
 In one profile a level is made in the browser's editor by keys and by the mouse (its
 key and exit clicked on the picture while the page shows it fitted, then stretched),
-saved, and exported with F2: the download is captured and read back as a zip. In a
-fresh profile a damaged copy is refused by name with nothing stored, the good file is
+saved with Ctrl+S (kept from the browser's own save) and exported with F2: the
+download is captured and read back as a zip. In a fresh profile a damaged copy is refused by name with nothing stored, the good file is
 imported with F3 through the page's file chooser, and importing it again is asked
 about and can be declined. The imported set is then chosen at New game and played: the
 hero starts on the entrance, takes the key the mouse laid and finishes on its exit.
@@ -137,10 +137,15 @@ def main():
                 assert abs(fitted[2] / fitted[3] - 4 / 3) < 0.01, f"not fitted: {fitted}"
                 assert abs(stretched[2] / stretched[3] - 4 / 3) > 0.05, f"not stretched: {stretched}"
                 maker.page.screenshot(os.path.join(args.work, "editor.png"))
+                # Ctrl+S saves the level: the page keeps the browser from saving itself.
+                maker.cdp.eval("window.addEventListener('keydown', (e) => {"
+                               " if (e.code === 'KeyS' && e.ctrlKey) window.zvCtrlS = e.defaultPrevented; })")
                 maker.page.key("Ctrl", True)
                 maker.tap("S")
                 maker.page.key("Ctrl", False)
                 maker.step(1)
+                assert maker.cdp.eval("window.zvCtrlS") is True, "Ctrl+S was left to the browser"
+
                 assert maker.stored_sets() == ["zelvorn:levels/My levels/L01.lvl", "zelvorn:levels/My levels/set.txt"], \
                     maker.stored_sets()
                 maker.tap("F2")

@@ -92,6 +92,13 @@ bool GameTakesKey(uint8_t vk, bool ctrl, bool meta) {
   }
 }
 
+bool EditorTakesKey(uint8_t vk, bool ctrl, bool meta) {
+  if (meta) return false;
+  if (vk == vkTab || vk == vkF5 || vk == vkF6) return true;
+  if (ctrl && vk >= vkA && vk <= vkZ) return true;
+  return GameTakesKey(vk, ctrl, meta);
+}
+
 uint8_t VirtualKeyFromPadButton(int button) {
   // The standard mapping's buttons by SDL's names, so that the default bindings say
   // what each one does (the d-pad, 12-15, is a direction).
@@ -111,7 +118,8 @@ bool TWebInput::Key(const TKeyEvent& e) {
   if (!Active()) return false;
   if (vk == 0) return false;
   const auto s = static_cast<size_t>(index);
-  const bool take = GameTakesKey(vk, e.Ctrl && vk != vkControl, e.Meta);
+  const bool ctrl = e.Ctrl && vk != vkControl;
+  const bool take = Target.TakesBrowserKeys() ? EditorTakesKey(vk, ctrl, e.Meta) : GameTakesKey(vk, ctrl, e.Meta);
   if (Swallowed[s]) {
     // The auto-repeats and the release of a key that made an Alt+Enter; a fresh press
     // (its release was missed while the page had no focus) counts again.

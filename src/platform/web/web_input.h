@@ -29,6 +29,10 @@ uint8_t VirtualKeyFromCode(std::string_view code);
 // do, unless Ctrl or Meta makes them a browser shortcut (Ctrl+R, Ctrl+L ...); every
 // other key keeps its browser meaning (F5, F11, F12, Ctrl+W ...).
 bool GameTakesKey(uint8_t vk, bool ctrl, bool meta);
+// The same while the level editor has the screen: its Tab (the overview), F5 (play the
+// level), F6 (its faults) and Ctrl with a letter (save, undo, copy ...) are the game's
+// too, never the browser's reload, focus moves or save-the-page.
+bool EditorTakesKey(uint8_t vk, bool ctrl, bool meta);
 
 // One reading of a pad with the standard mapping.
 struct TPadReading {
