@@ -7,30 +7,22 @@
 #include <stdexcept>
 
 #include "game/rules.h"
+#include "platform/splitmix.h"
 
 namespace zv::levelgen {
 
 namespace {
 
-// splitmix64: small, fast and the same on every machine.
-class TRng {
+// The level's generator (splitmix64), the same on every machine.
+class TRng : public TSplitMix64 {
  public:
-  explicit TRng(uint64_t seed) : State(seed) {}
-  uint64_t Next() {
-    uint64_t z = (State += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  using TSplitMix64::TSplitMix64;
   int32_t Below(int32_t n) { return n <= 0 ? 0 : static_cast<int32_t>(Next() % static_cast<uint64_t>(n)); }
   bool Chance(int32_t percent) { return Below(100) < percent; }
   template <class T>
   void Shuffle(std::vector<T>& v) {
     for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<size_t>(Below(static_cast<int32_t>(i)))]);
   }
-
- private:
-  uint64_t State;
 };
 
 // The walkable skeleton: nodes on odd rows and columns (50 x 70, 5 x 7 per screen),

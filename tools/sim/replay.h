@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fnv.h"
+#include "platform/splitmix.h"
 #include "replay/digest.h"
 #include "replay/format.h"
 #include "replay/player.h"
@@ -78,22 +79,13 @@ struct TVerifyResult {
 // checked too.
 TVerifyResult VerifyReplay(const TReplay& replay, const TSimOptions& options);
 
-// splitmix64: the generator of the bot and the soak, apart from the game's own.
-class TSplitMix {
+// The generator of the bot and the soak (splitmix64), apart from the game's own.
+class TSplitMix : public TSplitMix64 {
  public:
-  explicit TSplitMix(uint64_t seed) : State(seed) {}
-  uint64_t Next() {
-    uint64_t z = (State += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
+  using TSplitMix64::TSplitMix64;
   // 0 to n - 1 (n > 0).
   uint32_t Below(uint32_t n) { return static_cast<uint32_t>(((Next() >> 32) * n) >> 32); }
   bool Percent(uint32_t p) { return Below(100) < p; }
-
- private:
-  uint64_t State;
 };
 
 }  // namespace zv::sim
