@@ -250,40 +250,34 @@ void TSettingsFile::Parse(const std::string& text) {
 }
 
 bool TSettingsFile::ParseLine(size_t lineNo, const std::string& name, const std::string& value) {
+  // A value that is not one the setting takes is told, with what it takes.
+  const auto refuse = [&](const std::string& takes) {
+    Problem(lineNo, "'" + name + "' takes " + takes + ", not '" + value + "'");
+    return false;
+  };
   if (name == "sound" || name == "fullscreen" || name == "attract") {
     const std::optional<bool> on = OnOff(value);
-    if (!on) {
-      Problem(lineNo, "'" + name + "' takes on or off, not '" + value + "'");
-      return false;
-    }
+    if (!on) return refuse("on or off");
     (name == "sound" ? Current.Sound : name == "fullscreen" ? Current.FullScreen : Current.Attract) = *on;
     return true;
   }
   if (name == "scale") {
     const std::optional<TScaleMode> m = ScaleModeFromName(value);
-    if (!m) {
-      Problem(lineNo, "'scale' takes integer, fit or stretch, not '" + value + "'");
-      return false;
-    }
+    if (!m) return refuse("integer, fit or stretch");
     Current.Scale = m;
     return true;
   }
   if (name == "renderer") {
     const std::optional<TPicturePath> p = PicturePathFromName(value);
-    if (!p) {
-      Problem(lineNo, "'renderer' takes auto, gpu or software, not '" + value + "'");
-      return false;
-    }
+    if (!p) return refuse("auto, gpu or software");
     Current.Picture = *p;
     return true;
   }
   if (name == "music_volume" || name == "sound_volume") {
     int v = -1;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-    if (ec != std::errc() || end != value.data() + value.size() || v < 0 || v > 100) {
-      Problem(lineNo, "'" + name + "' takes a number from 0 to 100, not '" + value + "'");
-      return false;
-    }
+    if (ec != std::errc() || end != value.data() + value.size() || v < 0 || v > 100)
+      return refuse("a number from 0 to 100");
     (name == "music_volume" ? Current.MusicVolume : Current.SoundVolume) = v;
     return true;
   }
