@@ -38,6 +38,10 @@ class TTempFolder {
   std::string Dir;
 };
 
+// Removes every TTempFolder still there, for a process about to end without running
+// destructors (std::_Exit on a second SIGTERM or a drain overrun).
+void RemoveTempFoldersNow();
+
 class TLevelFolder {
  public:
   // `dir` empty: the built-in levels, in a new private folder removed again by the

@@ -11,6 +11,7 @@
 
 #include "max_score.h"
 #include "server/app.h"
+#include "server/levels.h"
 #include "server/options.h"
 #include "server/pages.h"
 #include "server/store.h"
@@ -147,10 +148,12 @@ int Serve(const TServerOptions& options) {
       const timespec tick{0, 100 * 1000 * 1000};
       if (sigtimedwait(&stopSignals, nullptr, &tick) > 0 && !served) {
         std::fprintf(stderr, "zelvorn-server: second signal, exiting at once\n");
+        RemoveTempFoldersNow();
         std::_Exit(1);
       }
       if (!served && std::chrono::steady_clock::now() > giveUp) {
         std::fprintf(stderr, "zelvorn-server: requests still running after the drain, exiting\n");
+        RemoveTempFoldersNow();
         std::_Exit(1);
       }
     }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "platform/charset.h"
 #include "platform/errors.h"
@@ -18,15 +20,33 @@
 
 namespace zv::server {
 
+namespace {
+// The folders made and not yet removed, for RemoveTempFoldersNow.
+std::mutex TempFoldersLock;
+std::set<std::string> TempFolders;
+}  // namespace
+
 TTempFolder::TTempFolder(const std::string& prefix) {
   std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + ".XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder " + tmpl + ": " + std::strerror(errno));
   Dir = tmpl + "/";
+  std::lock_guard<std::mutex> lock(TempFoldersLock);
+  TempFolders.insert(Dir);
 }
 
 TTempFolder::~TTempFolder() {
+  if (Dir.empty()) return;
   std::error_code ec;
-  if (!Dir.empty()) std::filesystem::remove_all(Dir, ec);
+  std::filesystem::remove_all(Dir, ec);
+  std::lock_guard<std::mutex> lock(TempFoldersLock);
+  TempFolders.erase(Dir);
+}
+
+void RemoveTempFoldersNow() {
+  std::lock_guard<std::mutex> lock(TempFoldersLock);
+  std::error_code ec;
+  for (const std::string& dir : TempFolders) std::filesystem::remove_all(dir, ec);
+  TempFolders.clear();
 }
 
 TTempFolder& TTempFolder::operator=(TTempFolder&& o) noexcept {

@@ -25,13 +25,13 @@ def check(ok, what):
 
 
 class Server:
-    def __init__(self, *extra, database=None):
+    def __init__(self, *extra, database=None, env=None):
         self.tmp = tempfile.mkdtemp(prefix="zelvorn-hostile-")
         self.database = database or (os.environ["ZELVORN_TEST_PG"] if KIND == "postgres" else
                                      os.path.join(self.tmp, "scores.db"))
         args = [SERVER, "--listen", "127.0.0.1:0", "--database", self.database, "--timeout", str(TIMEOUT),
                 "--keep-alive", str(TIMEOUT), "--rate", "0"] + list(extra)
-        self.proc = subprocess.Popen(args, stderr=subprocess.PIPE, text=True)
+        self.proc = subprocess.Popen(args, stderr=subprocess.PIPE, text=True, env=env)
         self.port = None
         while self.port is None:
             line = self.proc.stderr.readline()
@@ -377,8 +377,11 @@ def sigterm_with_slow_clients():
     check(code == 0 and took < 3 + 1.5, "SIGTERM with slow clients: exit %d after %.1f s (drain 3 s)" % (code, took))
     for s in slow + [idle]:
         s.close()
-    # A second signal ends it at once.
-    srv = Server("--drain", "30")
+    # A second signal ends it at once, and the server's own temporary folders (the
+    # levels replays are checked on) go with it.
+    tmp = tempfile.mkdtemp(prefix="zelvorn-hostile-tmp-")
+    srv = Server("--drain", "30", env=dict(os.environ, TMPDIR=tmp))
+    made = os.listdir(tmp)
     slow = connect(srv.port)
     slow.sendall(b"GET /healthz HTTP/1.1\r\n")
     srv.proc.send_signal(signal.SIGTERM)
@@ -387,6 +390,9 @@ def sigterm_with_slow_clients():
     srv.proc.send_signal(signal.SIGTERM)
     code = srv.proc.wait(timeout=20)
     check(time.monotonic() - t < 1.5, "a second SIGTERM ends the server at once (exit %d)" % code)
+    check(len(made) == 2 and not os.listdir(tmp), "a second SIGTERM leaves none of the server's %d temporary folders "
+          "behind (%s)" % (len(made), os.listdir(tmp)))
+    shutil.rmtree(tmp, ignore_errors=True)
     slow.close()
 
 
