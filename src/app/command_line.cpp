@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <utility>
+
 #include "web/result.h"
 
 namespace zv {
@@ -7,57 +9,48 @@ namespace zv {
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   TCommandLine cl;
   bool help = false, version = false;
+  // A fault ends the reading: the command line is an error with its message.
+  const auto fail = [&cl](std::string why) {
+    cl.Action = TCommandAction::Error;
+    cl.Error = std::move(why);
+    return cl;
+  };
+  // The option at i is followed by a word that is not empty.
+  const auto hasValue = [&args](size_t i) { return i + 1 < args.size() && !args[i + 1].empty(); };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--frames") {
       // A count of 1 to 9 digits: nothing else is taken.
       const std::string n = i + 1 < args.size() ? args[i + 1] : std::string();
-      if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) == 0) {
-        cl.Action = TCommandAction::Error;
-        cl.Error = "--frames needs a number of frames from 1 to 999999999";
-        return cl;
-      }
+      if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) == 0)
+        return fail("--frames needs a number of frames from 1 to 999999999");
       cl.Frames = std::stoi(n);
       ++i;
     } else if (a == "--result-server") {
       const std::string url = i + 1 < args.size() ? args[i + 1] : std::string();
       cl.ResultServer = NormaliseResultServer(url, &cl.Error);
-      if (cl.ResultServer.empty()) {
-        cl.Action = TCommandAction::Error;
-        if (url.empty()) cl.Error = "--result-server needs an address, e.g. http://127.0.0.1:8080";
-        return cl;
-      }
+      if (cl.ResultServer.empty())
+        return fail(url.empty() ? "--result-server needs an address, e.g. http://127.0.0.1:8080" : cl.Error);
       ++i;
     } else if (a == "--replay") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        cl.Action = TCommandAction::Error;
-        cl.Error = "--replay needs the replay file to watch";
-        return cl;
-      }
+      if (!hasValue(i)) return fail("--replay needs the replay file to watch");
       cl.ReplayFile = args[++i];
     } else if (a == "--edit") {
       cl.Edit = true;
       // The file is optional: a following word that is no option is it.
-      if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') cl.EditFile = args[++i];
+      if (hasValue(i) && args[i + 1][0] != '-') cl.EditFile = args[++i];
     } else if (a == "--levels") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        cl.Action = TCommandAction::Error;
-        cl.Error = "--levels needs the folder of a level set (L01.lvl, L02.lvl, ...)";
-        return cl;
-      }
+      if (!hasValue(i)) return fail("--levels needs the folder of a level set (L01.lvl, L02.lvl, ...)");
       cl.LevelsDir = args[++i];
-    } else if (a == "--help" || a == "-h")
+    } else if (a == "--help" || a == "-h") {
       help = true;
-    else if (a == "--version" || a == "-V")
+    } else if (a == "--version" || a == "-V") {
       version = true;
-    else if (a == "--windowed" || a == "--fullscreen") {
+    } else if (a == "--windowed" || a == "--fullscreen") {
       cl.Windowed = a == "--windowed";
       cl.DisplayGiven = true;
-    }
-    else {
-      cl.Action = TCommandAction::Error;
-      cl.Error = (!a.empty() && a[0] == '-' ? "unknown option '" : "unexpected argument '") + a + "'";
-      return cl;
+    } else {
+      return fail((!a.empty() && a[0] == '-' ? "unknown option '" : "unexpected argument '") + a + "'");
     }
   }
   if (help)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/main_target.h"
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "app/settings.h"
@@ -21,7 +22,7 @@
 namespace {
 
 // The main window as the SDL loop drives it.
-class TMainTarget final : public zv::sdl::TFrameTarget {
+class TMainTarget final : public zv::TMainWindowTarget<zv::sdl::TFrameTarget> {
  public:
   TMainTarget(const zv::sdl::TPlatformServices& services, const zv::TGamePaths& paths, int frames,
               zv::TSettingsFile& settings, const std::string& resultServer, zv::THttpClient* http,
@@ -44,6 +45,7 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
     s.Http = http;
     // It holds the 640 x 480 back buffer: whole pages, made at once.
     Main = zv::sdl::MakeMapped<zv::TfmZVMain>(s);
+    Window = Main.get();
     Main->dxd.Display = services.Display;
     Main->dxd.Surface.SetPresenter(services.Presenter);
     Main->Results.SettingsFile = settings.Path();
@@ -63,21 +65,12 @@ class TMainTarget final : public zv::sdl::TFrameTarget {
     if (!cl.ReplayFile.empty()) Main->WatchReplay(cl.ReplayFile);
   }
 
-  void KeyDown(uint8_t vk) override { Main->FormKeyDown(vk); }
-  void TextInput(const std::string& utf8) override { Main->TextInput(utf8); }
-  void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes) override { Main->FileChosen(name, bytes); }
-  void FocusChanged(bool active) override { Main->FocusChanged(active); }
-  void DisplayChord() override { Main->DisplayChord(); }
   void WindowClose() override { Main->RequestClose(); }
-  zv::TDXTimer& Timer() override { return Main->dxt; }
-  zv::TInput& Input() override { return Main->dxi; }
   void Frame(int32_t lagCount) override {
     Main->dxtTimer(lagCount);
     if (FramesLeft > 0) --FramesLeft;
   }
   bool CloseRequested() const override { return Main->CloseRequested() || FramesLeft == 0; }
-  bool FullScreen() const override { return Main->dxd.FullScreen; }
-  void ToggleFullScreen() override { Main->ToggleFullScreen(); }
   void SoundDeviceFailed() override { Main->SoundDeviceFailed(); }
 
  private:

@@ -24,7 +24,7 @@
 namespace zv {
 
 TfmZVMain::TfmZVMain(const TMainWindowServices& services)
-    : wl(services.Sound),
+    : TGameParts(services.Sound),
       dxs(services.Sound),
       Results(services.Shell, services.ResultServer.empty() ? DefaultResultServer() : services.ResultServer),
       DisplayDoor(services.Display),
@@ -65,9 +65,7 @@ TfmZVMain::TfmZVMain(const TMainWindowServices& services)
   // pictures when play first starts, the waves when one is first played or readied
   // with sound on. A failure then is reported like any other and the game goes on.
   const auto problem = [this](const std::string& message) { ReportError(message); };
-  ilS.AssignOnFirstUse(LoadLevelPictures, problem);
-  ilP.AssignOnFirstUse(LoadActorPictures, problem);
-  ilD.AssignOnFirstUse(LoadDeskPictures, problem);
+  UseStoredPictures(problem);
   wl.AssignOnFirstUse(LoadWaves, problem);
   // The surface initialises itself while the window is created, before FormCreate; the
   // frame timer runs exactly while the surface is initialised.

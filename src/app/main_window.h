@@ -13,6 +13,7 @@
 #include "assets/embedded.h"
 #include "editor/editor.h"
 #include "game/game.h"
+#include "game/game_parts.h"
 #include "game/level_sets.h"
 #include "game/set_archive.h"
 #include "menu/menu.h"
@@ -69,7 +70,7 @@ struct TMainWindowServices {
   bool Attract = true;
 };
 
-class TfmZVMain {
+class TfmZVMain : public TGameParts {
  public:
   // Creates the components and runs FormCreate. Throws TDataError when the game's data
   // is missing or bad (the program reports it and ends).
@@ -78,17 +79,9 @@ class TfmZVMain {
   TfmZVMain(const TfmZVMain&) = delete;
   TfmZVMain& operator=(const TfmZVMain&) = delete;
 
-  // Components, in declaration order.
-  TDXDraw dxd;
+  // Components: the game's parts (dxd, ilS, ilP, dxi, ilD, ilB, ilM, ilM1, wl, from
+  // TGameParts), the frame timer and the sound device.
   TDXTimer dxt;
-  TImageList ilS{"ilS", &dxd.Surface};
-  TImageList ilP{"ilP", &dxd.Surface};
-  TInput dxi;
-  TImageList ilD{"ilD", &dxd.Surface};
-  TImageList ilB{"ilB", &dxd.Surface};
-  TImageList ilM{"ilM", &dxd.Surface};
-  TImageList ilM1{"ilM1", &dxd.Surface};
-  TWaveList wl;
   TSoundDevice* dxs;
 
   TAppMode Mode() const { return AppMode; }

@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/words.h"
 
 namespace zv {
 
@@ -24,13 +25,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::optional<bool> OnOff(const std::string& v) {
-  const std::string l = Lower(v);
+  const std::string l = LowerAscii(v);
   if (l == "on" || l == "yes" || l == "true" || l == "1") return true;
   if (l == "off" || l == "no" || l == "false" || l == "0") return false;
   return std::nullopt;
@@ -39,7 +35,7 @@ std::optional<bool> OnOff(const std::string& v) {
 // A web address the browser can be sent to: http or https, a host, nothing that a
 // shell or the browser would read as something else.
 bool PlainWebAddress(const std::string& url) {
-  const std::string l = Lower(url);
+  const std::string l = LowerAscii(url);
   size_t hostStart = 0;
   if (l.rfind("http://", 0) == 0)
     hostStart = 7;
@@ -102,22 +98,14 @@ std::string TemplateText(const TSettings& s) {
 }
 }  // namespace
 
-const char* ScaleModeName(TScaleMode m) {
-  switch (m) {
-    case TScaleMode::Fit: return "fit";
-    case TScaleMode::Stretch: return "stretch";
-    case TScaleMode::Integer: break;
-  }
-  return "integer";
-}
+namespace {
+constexpr TWord<TScaleMode> kScaleWords[] = {
+    {TScaleMode::Integer, "integer"}, {TScaleMode::Fit, "fit"}, {TScaleMode::Stretch, "stretch"}};
+}  // namespace
 
-std::optional<TScaleMode> ScaleModeFromName(const std::string& name) {
-  const std::string l = Lower(name);
-  if (l == "integer") return TScaleMode::Integer;
-  if (l == "fit") return TScaleMode::Fit;
-  if (l == "stretch") return TScaleMode::Stretch;
-  return std::nullopt;
-}
+const char* ScaleModeName(TScaleMode m) { return WordOf(kScaleWords, m); }
+
+std::optional<TScaleMode> ScaleModeFromName(const std::string& name) { return ValueOfWord(kScaleWords, name); }
 
 TSettingsFile::TSettingsFile(std::string path, TKeyNames names) : FilePath(std::move(path)), Names(std::move(names)) {}
 
@@ -194,7 +182,7 @@ void TSettingsFile::Parse(const std::string& text) {
       if (eq == std::string::npos) {
         Problem(lineNo, "expected `name = value`");
       } else {
-        const std::string name = Lower(Trim(t.substr(0, eq)));
+        const std::string name = LowerAscii(Trim(t.substr(0, eq)));
         const std::string value = Trim(t.substr(eq + 1));
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
           Problem(lineNo, "'" + name + "' is set on an earlier line");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_target.h"
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "assets/embedded.h"
@@ -62,7 +63,7 @@ std::string ResultServerOfPage() {
 }
 
 // The main window as the browser loop drives it.
-class TMainTarget final : public zv::web::TFrameTarget {
+class TMainTarget final : public zv::TMainWindowTarget<zv::web::TFrameTarget> {
  public:
   explicit TMainTarget(const zv::web::TPlatformServices& services) {
     zv::TMainWindowServices s;
@@ -80,6 +81,7 @@ class TMainTarget final : public zv::web::TFrameTarget {
       if (k == zv::TKeptSetting::SoundVolume) Settings.SetSoundVolume(Main->Music().Volume(zv::TVolumeKind::Sound));
     };
     Main = std::make_unique<zv::TfmZVMain>(s);
+    Window = Main.get();
     Main->Results.NoServerNote =
         "No result server is set\n"
         "A result server is a website that keeps the scores of players online.\n"
@@ -89,14 +91,7 @@ class TMainTarget final : public zv::web::TFrameTarget {
     FetchWatchedReplay(services.Http);
   }
 
-  void KeyDown(uint8_t vk) override { Main->FormKeyDown(vk); }
-  void TextInput(const std::string& utf8) override { Main->TextInput(utf8); }
-  void FileChosen(const std::string& name, const std::vector<uint8_t>& bytes) override { Main->FileChosen(name, bytes); }
   bool TakesBrowserKeys() const override { return Main->TakesBrowserKeys(); }
-  void FocusChanged(bool active) override { Main->FocusChanged(active); }
-  void DisplayChord() override { Main->DisplayChord(); }
-  zv::TDXTimer& Timer() override { return Main->dxt; }
-  zv::TInput& Input() override { return Main->dxi; }
   void Frame(int32_t lagCount) override {
     Main->dxtTimer(lagCount);
     // Quit: a tab is not the page's to close; it goes to the games page when there is one.
@@ -114,8 +109,6 @@ class TMainTarget final : public zv::web::TFrameTarget {
     if (const std::string url = ResultServerOfPage(); !url.empty()) Main->Results.SetBase(url);
   }
   std::string LetGoForRoom() override { return Main->LetGoOfAKeptGame(); }
-  bool FullScreen() const override { return Main->dxd.FullScreen; }
-  void ToggleFullScreen() override { Main->ToggleFullScreen(); }
   // A page has no end of its own: the table is written whenever it may be the last
   // chance, as the desktop writes it when the program ends.
   void SaveAll() override {

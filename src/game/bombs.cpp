@@ -88,14 +88,7 @@ void TBomb::Animate() {
       if (NearView(view, b.Row, b.Col) && b.Frame == 2 && b.Step == 1) Game->PlaySound(snTick);
       // The pulse runs 0 to 4 and back, one pattern every third frame, holding at the ends.
       if (b.Fuse % 3 == 0) b.Frame = static_cast<int8_t>(b.Frame + b.Step);
-      if (b.Frame < 0) {
-        b.Frame = 0;
-        b.Step = static_cast<int8_t>(-b.Step);
-      }
-      if (b.Frame > kLastPattern) {
-        b.Frame = kLastPattern;
-        b.Step = static_cast<int8_t>(-b.Step);
-      }
+      BouncePulse(b.Frame, b.Step, kLastPattern);
       continue;
     }
     if (std::abs(b.Fuse % 3) == 0) b.Frame = static_cast<int8_t>(b.Frame + 1);

@@ -181,14 +181,7 @@ void TGun::Animate() {
     if (!s.Ending) {
       // The pulse advances on even lives, drawn or not, and bounces at 0 and 4.
       if (s.Life % 2 == 0) s.Frame = static_cast<int8_t>(s.Frame + s.Step);
-      if (s.Frame < 0) {
-        s.Frame = 0;
-        s.Step = static_cast<int8_t>(-s.Step);
-      }
-      if (s.Frame > kLastPattern) {
-        s.Frame = kLastPattern;
-        s.Step = static_cast<int8_t>(-s.Step);
-      }
+      BouncePulse(s.Frame, s.Step, kLastPattern);
     } else {
       s.Frame = static_cast<int8_t>(s.Frame + 1);
     }

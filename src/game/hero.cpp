@@ -43,59 +43,30 @@ void TPlayerM::Pickup() {
   TGame& g = *Game;
   const int32_t r = CellOf(Y + kHalfCell);
   const int32_t c = CellOf(X + kHalfCell);
-  switch (g.Level->CellAt(r, c).Item) {
-    case itDot:
-      ++g.Dots;
-      g.PlaySound(snDot);
-      break;
-    case itKey:
-      g.KeysLeft = static_cast<uint8_t>(g.KeysLeft - 1);
-      g.PlaySound(snPickup);
-      break;
+  const uint8_t item = g.Level->CellAt(r, c).Item;
+  switch (item) {
+    case itDot: ++g.Dots; break;
+    case itKey: g.KeysLeft = static_cast<uint8_t>(g.KeysLeft - 1); break;
     case itBlastPower:
       if (BombPower < kMaxBombPower) ++BombPower;
-      g.PlaySound(snPickup);
       break;
-    case itShield:
-      SetShield(true);
-      g.PlaySound(snPickup);
-      break;
-    case itGun2:
-      GunPower = 2;
-      g.PlaySound(snPickup);
-      break;
-    case itGun3:
-      GunPower = 3;
-      g.PlaySound(snPickup);
-      break;
-    case itGun4:
-      GunPower = 4;
-      g.PlaySound(snPickup);
-      break;
-    case itRange:
-      ShotRange = static_cast<int16_t>(ShotRange + kRangeStep);
-      g.PlaySound(snPickup);
-      break;
-    case itSpreadForward:
-      GunSpread = 0;
-      g.PlaySound(snPickup);
-      break;
-    case itSpreadBack:
-      GunSpread = 1;
-      g.PlaySound(snPickup);
-      break;
-    case itSpreadAll:
-      GunSpread = 2;
-      g.PlaySound(snPickup);
-      break;
+    case itShield: SetShield(true); break;
+    case itGun2: GunPower = 2; break;
+    case itGun3: GunPower = 3; break;
+    case itGun4: GunPower = 4; break;
+    case itRange: ShotRange = static_cast<int16_t>(ShotRange + kRangeStep); break;
+    case itSpreadForward: GunSpread = 0; break;
+    case itSpreadBack: GunSpread = 1; break;
+    case itSpreadAll: GunSpread = 2; break;
     case itLife:
       // Capped so that the signed 8-bit count never wraps into a game over.
       if (g.Lives < kMaxLives) ++g.Lives;
-      g.PlaySound(snPickup);
       break;
     default:
       return;  // entrance, exit and unknown items stay where they are
   }
+  // A dot has its own sound; everything else taken sounds alike, after its effect.
+  g.PlaySound(item == itDot ? snDot : snPickup);
   g.Level->ClearCell(r, c, TClearLayer::Item);
 }
 

@@ -120,24 +120,27 @@ class TPlayerB3 : public TPlayerB {
   void Render() const override;
 };
 
-// Bomb layer: invisible, untouchable, lays a bomb in its cell at a fixed rate.
-class TPlayerB4 : public TPlayerB {
+// A hidden machine: never drawn, and nothing hurts it; only what it lays or fires shows.
+class THiddenMachine : public TPlayerB {
  public:
   using TPlayerB::TPlayerB;
-  void Think() override;
   void Animate() override {}
   void Render() const override {}
   bool Hit(TDamageKind, int32_t, int32_t, int32_t, uint8_t) override { return false; }
 };
 
-// Turret: invisible, untouchable, fires in all four directions at a fixed rate.
-class TPlayerB5 : public TPlayerB {
+// Bomb layer: invisible, untouchable, lays a bomb in its cell at a fixed rate.
+class TPlayerB4 : public THiddenMachine {
  public:
-  using TPlayerB::TPlayerB;
+  using THiddenMachine::THiddenMachine;
   void Think() override;
-  void Animate() override {}
-  void Render() const override {}
-  bool Hit(TDamageKind, int32_t, int32_t, int32_t, uint8_t) override { return false; }
+};
+
+// Turret: invisible, untouchable, fires in all four directions at a fixed rate.
+class TPlayerB5 : public THiddenMachine {
+ public:
+  using THiddenMachine::THiddenMachine;
+  void Think() override;
 };
 
 // Name of a class code for the runner's state ("TPlayerB0" ...), or "" when unknown.

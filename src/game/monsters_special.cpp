@@ -9,6 +9,7 @@
 #include "game/gun.h"
 #include "game/level.h"
 #include "game/monsters.h"
+#include "game/playfield.h"
 #include "platform/image_list.h"
 
 namespace zv {
@@ -113,13 +114,7 @@ void TPlayerB2::Animate() {
     ShownFrame[static_cast<size_t>(i)] = p.Frame;
     if (!animate) continue;
     p.Frame = static_cast<int8_t>(p.Frame + p.Step);
-    if (p.Frame < 0) {
-      p.Frame = 0;
-      p.Step = static_cast<int8_t>(-p.Step);
-    } else if (p.Frame > 4) {
-      p.Frame = 4;
-      p.Step = static_cast<int8_t>(-p.Step);
-    }
+    BouncePulse(p.Frame, p.Step, 4);
   }
 }
 

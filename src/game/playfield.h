@@ -35,6 +35,18 @@ constexpr bool NearView(const TCellRect& view, int32_t row, int32_t col) {
   return dr >= 0 && dr <= kScreenRows + 1 && dc >= 0 && dc <= kScreenCols + 1;
 }
 
+// A pulsing picture's pattern after its step: one that ran past 0 or `last` is held
+// there and the step turns round (bombs, shots and a cluster's parts pulse so).
+constexpr void BouncePulse(int8_t& frame, int8_t& step, int8_t last) {
+  if (frame < 0) {
+    frame = 0;
+    step = static_cast<int8_t>(-step);
+  } else if (frame > last) {
+    frame = last;
+    step = static_cast<int8_t>(-step);
+  }
+}
+
 // The screen (0-99, ten by ten) whose view shows a cell. The last row and column
 // belong only to the last screen of their column and row.
 constexpr int32_t ScreenOfCell(int32_t row, int32_t col) {

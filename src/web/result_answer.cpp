@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/words.h"
+
 namespace zv {
 
 namespace {
@@ -128,11 +130,6 @@ class TFlatJson {
   size_t P = 0;
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return s;
-}
-
 }  // namespace
 
 std::string ResultAnswerJson(const TResultAnswer& a) {
@@ -167,7 +164,7 @@ bool ParseResultAnswer(const std::string& body, TResultAnswer& out) {
 }
 
 bool WantsJsonAnswer(const std::string& accept) {
-  const std::string a = Lower(accept);
+  const std::string a = LowerAscii(accept);
   return a.find("application/json") != std::string::npos && a.find("text/html") == std::string::npos;
 }
 

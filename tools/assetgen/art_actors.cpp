@@ -317,9 +317,7 @@ void DrawRollerV(cairo_t* cr, const TRollerStyle& st, int p) {
   AddStop(g, 0.3, Lighter(st.Body, 0.3));
   AddStop(g, 0.6, st.Body);
   AddStop(g, 1, Darker(st.Body, 0.5));
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g, true);
   Stroke(cr, 2, kOutline);
   // Tread bands moving with the turn.
   for (int k = 0; k < n; ++k) {
@@ -503,25 +501,40 @@ void DrawRollerVariant(cairo_t* cr, int variant, bool horizontal, int p) {
   else DrawRollerV(cr, kRoller[variant], p);
 }
 
+namespace {
+
+const char* const kFacingNames[5] = {"stop", "up", "right", "down", "left"};
+
+// An actor's five pictures: standing, then facing up, right, down and left.
+void AddFacings(TItems& out, const std::string& prefix, const std::function<void(cairo_t*, int)>& draw) {
+  for (int d = 0; d < 5; ++d)
+    out.push_back(Strip(prefix + kFacingNames[d], 1, kKeyGrey, [&](cairo_t* cr, int) { draw(cr, d); }));
+}
+
+// What a kind fires and lays: its bomb, the bomb's blast, its shot and the shot's burst.
+void AddArms(TItems& out, const std::string& prefix, zv::TRgb key, const TBombStyle& bomb, const TFlameStyle& flame,
+             int flameVariant, const TShotStyle& shot) {
+  out.push_back(Strip(prefix + "bomb", 5, key, [&](cairo_t* cr, int p) { DrawBomb(cr, bomb, p); }));
+  out.push_back(Strip(prefix + "bombb", 5, key, [&](cairo_t* cr, int p) { DrawFlame(cr, flame, p, flameVariant); }));
+  out.push_back(Strip(prefix + "gun", 5, key, [&](cairo_t* cr, int p) { DrawShot(cr, shot, p); }));
+  out.push_back(Strip(prefix + "gunb", 6, key, [&](cairo_t* cr, int p) { DrawBurst(cr, shot, p); }));
+}
+
+}  // namespace
+
 TItems MakeActorPictures() {
   TItems out;
-  const char* dirNames[5] = {"stop", "up", "right", "down", "left"};
-  for (int d = 0; d < 5; ++d)
-    out.push_back(Strip(std::string("p_") + dirNames[d], 1, kKeyGrey, [&](cairo_t* cr, int) { DrawHero(cr, d); }));
+  AddFacings(out, "p_", [](cairo_t* cr, int d) { DrawHero(cr, d); });
 
   const TBombStyle heroBomb{0x2A3A66, 0x8A6A3A, 0xFFB030, 0xFFFBE0, false, 0};
   const TFlameStyle heroFlame{0xF06A1C, 0xFFB030, 0xFFF4B0, 0x8A2A10};
   const TShotStyle heroShot{0x30D8F0, 0xF0FFFF, 4};
-  out.push_back(Strip("p_bomb", 5, kKeyDark, [&](cairo_t* cr, int p) { DrawBomb(cr, heroBomb, p); }));
-  out.push_back(Strip("p_bombb", 5, kKeyDark, [&](cairo_t* cr, int p) { DrawFlame(cr, heroFlame, p, 1); }));
-  out.push_back(Strip("p_gun", 5, kKeyDark, [&](cairo_t* cr, int p) { DrawShot(cr, heroShot, p); }));
-  out.push_back(Strip("p_gunb", 6, kKeyDark, [&](cairo_t* cr, int p) { DrawBurst(cr, heroShot, p); }));
+  AddArms(out, "p_", kKeyDark, heroBomb, heroFlame, 1, heroShot);
 
   const TShooterStyle& s1 = kShooter[0];
   const TShooterStyle& s2 = kShooter[1];
   const TShooterStyle& s3 = kShooter[2];
-  for (int d = 0; d < 5; ++d)
-    out.push_back(Strip(std::string("b1_") + dirNames[d], 1, kKeyGrey, [&](cairo_t* cr, int) { DrawShooter(cr, s1, d); }));
+  AddFacings(out, "b1_", [&](cairo_t* cr, int d) { DrawShooter(cr, s1, d); });
   const TBombStyle mine{0x4A5468, 0x6A6A6A, 0xFF7030, 0xFFF0C0, true, 0x80FF60};
   const TFlameStyle mineFlame{0xE0802A, 0xD8E040, 0xF8FFD0, 0x4A6A20};
   const TShotStyle shot1{0x70E040, 0xEAFFD0, 6};
@@ -549,27 +562,19 @@ TItems MakeActorPictures() {
   out.push_back(Strip("b0_v_1", 5, zv::TRgb{6, 0, 5}, [&](cairo_t* cr, int p) { DrawRollerV(cr, r7, p); }));
   out.push_back(Strip("b0_h_1", 5, zv::TRgb{6, 0, 5}, [&](cairo_t* cr, int p) { DrawRollerH(cr, r7, p); }));
 
-  for (int d = 0; d < 5; ++d)
-    out.push_back(Strip(std::string("b2_") + dirNames[d], 1, kKeyGrey, [&](cairo_t* cr, int) { DrawShooter(cr, s2, d); }));
+  AddFacings(out, "b2_", [&](cairo_t* cr, int d) { DrawShooter(cr, s2, d); });
   const zv::TRgb k2{0, 6, 6};
   const TBombStyle bomb2{0x5A3A90, 0x6A5A7A, 0xFF70E0, 0xFFE8FF, false, 0};
   const TFlameStyle flame2{0xB050E0, 0xF080F0, 0xFFE0FF, 0x4A2070};
   const TShotStyle shot2{0xD060FF, 0xFFE0FF, 5};
-  out.push_back(Strip("b2_bomb", 5, k2, [&](cairo_t* cr, int p) { DrawBomb(cr, bomb2, p); }));
-  out.push_back(Strip("b2_bombb", 5, k2, [&](cairo_t* cr, int p) { DrawFlame(cr, flame2, p, 3); }));
-  out.push_back(Strip("b2_gun", 5, k2, [&](cairo_t* cr, int p) { DrawShot(cr, shot2, p); }));
-  out.push_back(Strip("b2_gunb", 6, k2, [&](cairo_t* cr, int p) { DrawBurst(cr, shot2, p); }));
+  AddArms(out, "b2_", k2, bomb2, flame2, 3, shot2);
 
-  for (int d = 0; d < 5; ++d)
-    out.push_back(Strip(std::string("b3_") + dirNames[d], 1, kKeyGrey, [&](cairo_t* cr, int) { DrawShooter(cr, s3, d); }));
+  AddFacings(out, "b3_", [&](cairo_t* cr, int d) { DrawShooter(cr, s3, d); });
   const zv::TRgb k3{6, 0, 6};
   const TBombStyle bomb3{0xD8A028, 0x6A5A3A, 0x4090FF, 0xE0F4FF, false, 0};
   const TFlameStyle flame3{0x3070E8, 0x60B0FF, 0xE8F8FF, 0x1A2A70};
   const TShotStyle shot3{0xFF6A28, 0xFFF0A0, 3};
-  out.push_back(Strip("b3_bomb", 5, k3, [&](cairo_t* cr, int p) { DrawBomb(cr, bomb3, p); }));
-  out.push_back(Strip("b3_bombb", 5, k3, [&](cairo_t* cr, int p) { DrawFlame(cr, flame3, p, 4); }));
-  out.push_back(Strip("b3_gun", 5, k3, [&](cairo_t* cr, int p) { DrawShot(cr, shot3, p); }));
-  out.push_back(Strip("b3_gunb", 6, k3, [&](cairo_t* cr, int p) { DrawBurst(cr, shot3, p); }));
+  AddArms(out, "b3_", k3, bomb3, flame3, 4, shot3);
   return out;
 }
 

@@ -245,9 +245,7 @@ void DrawKey(cairo_t* cr, int p) {
   AddStop(g, 0, Lighter(gold, 0.5));
   AddStop(g, 0.5, gold);
   AddStop(g, 1, Darker(gold, 0.35));
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g, true);
   Stroke(cr, 1.3, kOutline);
   if (p % 4 == 0) {
     StarPath(cr, 17, 6, 3.2, 1, 4, 0);
@@ -280,9 +278,7 @@ void Coin(cairo_t* cr, int p, uint32_t col, const std::function<void(cairo_t*)>&
   AddStop(g, 0, Lighter(col, 0.45));
   AddStop(g, 0.55, col);
   AddStop(g, 1, Darker(col, 0.35));
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g, true);
   Stroke(cr, 1.4, kOutline);
   cairo_scale(cr, sx, 1);
   CirclePath(cr, 0, 0, 8.3);

@@ -446,9 +446,7 @@ double KeyCap(cairo_t* cr, double x, double y, const std::string& k) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, y - 16, 0, y + 6);
   AddStop(g, 0, 0xF0ECF8);
   AddStop(g, 1, 0xA8A4B8);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
+  FillWith(cr, g, true);
   Stroke(cr, 1.5, kOutline);
   SetColour(cr, 0x1C1830);
   Text(cr, x + w / 2, y, k, 1);

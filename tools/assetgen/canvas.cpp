@@ -75,33 +75,29 @@ void CirclePath(cairo_t* cr, double x, double y, double r) {
   cairo_close_path(cr);
 }
 
+namespace {
+
+// Strokes the path `line` wide in the outline colour; with no line, ends the path.
+void Outline(cairo_t* cr, double line) {
+  if (line > 0) Stroke(cr, line, kOutline);
+  else cairo_new_path(cr);
+}
+
+}  // namespace
+
 void FillShaded(cairo_t* cr, uint32_t base, double cx, double cy, double r, double line) {
   cairo_pattern_t* p = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, r * 0.1, cx, cy, r * 1.15);
   AddStop(p, 0, Lighter(base, 0.35));
   AddStop(p, 0.55, base);
   AddStop(p, 1, Darker(base, 0.45));
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
-  if (line > 0) {
-    SetColour(cr, kOutline);
-    cairo_set_line_width(cr, line);
-    cairo_stroke(cr);
-  } else {
-    cairo_new_path(cr);
-  }
+  FillWith(cr, p, true);
+  Outline(cr, line);
 }
 
 void FillFlat(cairo_t* cr, uint32_t base, double line) {
   SetColour(cr, base);
   cairo_fill_preserve(cr);
-  if (line > 0) {
-    SetColour(cr, kOutline);
-    cairo_set_line_width(cr, line);
-    cairo_stroke(cr);
-  } else {
-    cairo_new_path(cr);
-  }
+  Outline(cr, line);
 }
 
 void Highlight(cairo_t* cr, double x, double y, double rx, double ry, double alpha) {
@@ -146,9 +142,10 @@ void Stroke(cairo_t* cr, double width, uint32_t rgb, double alpha) {
   cairo_stroke(cr);
 }
 
-void FillWith(cairo_t* cr, cairo_pattern_t* pattern) {
+void FillWith(cairo_t* cr, cairo_pattern_t* pattern, bool keepPath) {
   cairo_set_source(cr, pattern);
-  cairo_fill(cr);
+  if (keepPath) cairo_fill_preserve(cr);
+  else cairo_fill(cr);
   cairo_pattern_destroy(pattern);
 }
 
@@ -294,9 +291,7 @@ void CarvedText(cairo_t* cr, double x, double y, const std::string& s, int align
   SetColour(cr, kOutline);
   cairo_set_line_width(cr, std::max(2.0, size * 0.08));
   cairo_stroke_preserve(cr);
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
+  FillWith(cr, p, true);
   // Bevel: a light edge on the upper left.
   cairo_clip(cr);
   cairo_new_path(cr);
@@ -392,34 +387,39 @@ zv::TImageItem ToItem(const TCanvas& c, const std::string& name, int pw, int ph,
   return it;
 }
 
-std::vector<uint8_t> ToRgb(const TCanvas& c) {
+namespace {
+
+// Every pixel of the canvas after flushing, row by row, as `channels` bytes each that
+// `put` writes from the premultiplied ARGB.
+template <class F>
+std::vector<uint8_t> PixelBytes(const TCanvas& c, size_t channels, F&& put) {
   c.Flush();
-  std::vector<uint8_t> out(static_cast<size_t>(c.Width()) * c.Height() * 3);
-  size_t k = 0;
+  std::vector<uint8_t> out(static_cast<size_t>(c.Width()) * c.Height() * channels);
+  uint8_t* at = out.data();
   for (int y = 0; y < c.Height(); ++y)
-    for (int x = 0; x < c.Width(); ++x) {
-      const uint32_t px = c.Argb(x, y);
-      out[k++] = (px >> 16) & 0xFF;
-      out[k++] = (px >> 8) & 0xFF;
-      out[k++] = px & 0xFF;
-    }
+    for (int x = 0; x < c.Width(); ++x, at += channels) put(c.Argb(x, y), at);
   return out;
 }
 
+}  // namespace
+
+std::vector<uint8_t> ToRgb(const TCanvas& c) {
+  return PixelBytes(c, 3, [](uint32_t px, uint8_t* out) {
+    out[0] = (px >> 16) & 0xFF;
+    out[1] = (px >> 8) & 0xFF;
+    out[2] = px & 0xFF;
+  });
+}
+
 std::vector<uint8_t> ToRgba(const TCanvas& c) {
-  c.Flush();
-  std::vector<uint8_t> out(static_cast<size_t>(c.Width()) * c.Height() * 4);
-  size_t k = 0;
-  for (int y = 0; y < c.Height(); ++y)
-    for (int x = 0; x < c.Width(); ++x) {
-      int a, r, g, b;
-      Unpremultiply(c.Argb(x, y), a, r, g, b);
-      out[k++] = static_cast<uint8_t>(a ? r : 0);
-      out[k++] = static_cast<uint8_t>(a ? g : 0);
-      out[k++] = static_cast<uint8_t>(a ? b : 0);
-      out[k++] = static_cast<uint8_t>(a);
-    }
-  return out;
+  return PixelBytes(c, 4, [](uint32_t px, uint8_t* out) {
+    int a, r, g, b;
+    Unpremultiply(px, a, r, g, b);
+    out[0] = static_cast<uint8_t>(a ? r : 0);
+    out[1] = static_cast<uint8_t>(a ? g : 0);
+    out[2] = static_cast<uint8_t>(a ? b : 0);
+    out[3] = static_cast<uint8_t>(a);
+  });
 }
 
 void PaintPattern(cairo_t* cr, const zv::TImageItem& item, int pattern, double x, double y, double scale) {

@@ -67,8 +67,9 @@ void StarPath(cairo_t* cr, double cx, double cy, double rOut, double rIn, int n,
 void Glow(cairo_t* cr, double cx, double cy, double r, uint32_t rgb, double a0);
 // Strokes the current path `width` wide in `rgb`.
 void Stroke(cairo_t* cr, double width, uint32_t rgb, double alpha = 1.0);
-// Fills the current path with `pattern` and releases the pattern.
-void FillWith(cairo_t* cr, cairo_pattern_t* pattern);
+// Fills the current path with `pattern` and releases the pattern; with keepPath the
+// path stays for a stroke.
+void FillWith(cairo_t* cr, cairo_pattern_t* pattern, bool keepPath = false);
 // Adds a rectangle to the current path and fills the path with `rgb`.
 void FillRect(cairo_t* cr, double x, double y, double w, double h, uint32_t rgb, double alpha = 1.0);
 

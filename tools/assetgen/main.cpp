@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,6 +269,52 @@ struct TAll {
   std::vector<zv::TImageItem> Stored;  // Desk, Digits, window art, as decoded
 };
 
+// A small level of theme t in play, drawn in the level drawing's three passes: floor
+// and ground, items, then walls and actors, with two shots in flight.
+void PaintMockup(cairo_t* cr, const TAll& a, size_t t) {
+  static const char* const kMap[] = {
+      "##########",
+      "#E..dBd.k#",
+      "#.#g#B#1.#",
+      "#.Hdd.R.S#",
+      "#b#.#G#..#",
+      "#d..2.c.X#",
+      "##########",
+  };
+  const TItems& th = a.Themes[t];
+  cairo_translate(cr, -20, -20);
+  for (int pass = 0; pass < 3; ++pass)
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 10; ++c) {
+        const char m = kMap[r][c];
+        const int x = c * 48, y = r * 48;
+        if (pass == 0 && m != '#') {
+          PaintPattern(cr, th[0], 0, x, y);
+          if (m == 'g') PaintPattern(cr, a.Level[0], 8 + 2 * static_cast<int>(t % 4), x, y);
+          if (m == 'G') PaintPattern(cr, a.Level[0], 2 * static_cast<int>((t + 1) % 4), x, y);
+        }
+        if (pass == 1) {
+          if (m == 'E') PaintPattern(cr, a.Level[1], 1, x, y);
+          if (m == 'X') PaintPattern(cr, a.Level[2], 2, x, y);
+          if (m == 'd') PaintPattern(cr, a.Level[3], 0, x + 12, y + 12);
+          if (m == 'k') PaintPattern(cr, a.Level[4], 0, x + 12, y + 12);
+          if (m == '1') PaintPattern(cr, a.Level[5 + t * 2 % 9], 1, x + 12, y + 12);
+          if (m == '2') PaintPattern(cr, a.Level[14], 0, x + 12, y + 12);
+        }
+        if (pass == 2) {
+          if (m == '#') PaintPattern(cr, th[1], (r * 3 + c) % 3, x, y);
+          if (m == 'B') PaintPattern(cr, th[2], r % 2, x, y);
+          if (m == 'H') PaintPattern(cr, a.Actor[2], 0, x, y);
+          if (m == 'R') PaintPattern(cr, a.Actor[19 + 2 * (t % 3)], 1, x, y);
+          if (m == 'S') PaintPattern(cr, a.Actor[t % 2 ? 27 : 13], 0, x, y);
+          if (m == 'b') PaintPattern(cr, a.Actor[5], 2, x, y);
+          if (m == 'c') PaintPattern(cr, a.Actor[16], 2, x, y);
+        }
+      }
+  PaintPattern(cr, a.Actor[7], 2, 4 * 48 + 24, 3 * 48);
+  PaintPattern(cr, a.Actor[31], 2, 7 * 48 + 24, 3 * 48);
+}
+
 void Sheet(TSheet& s, const TAll& a) {
   s.Heading("ilS - level pictures");
   for (const auto& it : a.Level) s.Item(it, it.Name);
@@ -279,50 +326,8 @@ void Sheet(TSheet& s, const TAll& a) {
   }
   // How the pictures meet in play: each theme with items and actors on it.
   s.Heading("Mock-ups: each theme in play (drawn as the level drawing does)");
-  static const char* const kMap[] = {
-      "##########",
-      "#E..dBd.k#",
-      "#.#g#B#1.#",
-      "#.Hdd.R.S#",
-      "#b#.#G#..#",
-      "#d..2.c.X#",
-      "##########",
-  };
   for (size_t t = 0; t < a.Themes.size(); ++t) {
-    s.Block(10 * 48 - 40, 7 * 48 - 40, "B0" + std::to_string(t), [&, t](cairo_t* cr) {
-      const TItems& th = a.Themes[t];
-      cairo_translate(cr, -20, -20);
-      for (int pass = 0; pass < 3; ++pass)
-        for (int r = 0; r < 7; ++r)
-          for (int c = 0; c < 10; ++c) {
-            const char m = kMap[r][c];
-            const int x = c * 48, y = r * 48;
-            if (pass == 0 && m != '#') {
-              PaintPattern(cr, th[0], 0, x, y);
-              if (m == 'g') PaintPattern(cr, a.Level[0], 8 + 2 * static_cast<int>(t % 4), x, y);
-              if (m == 'G') PaintPattern(cr, a.Level[0], 2 * static_cast<int>((t + 1) % 4), x, y);
-            }
-            if (pass == 1) {
-              if (m == 'E') PaintPattern(cr, a.Level[1], 1, x, y);
-              if (m == 'X') PaintPattern(cr, a.Level[2], 2, x, y);
-              if (m == 'd') PaintPattern(cr, a.Level[3], 0, x + 12, y + 12);
-              if (m == 'k') PaintPattern(cr, a.Level[4], 0, x + 12, y + 12);
-              if (m == '1') PaintPattern(cr, a.Level[5 + t * 2 % 9], 1, x + 12, y + 12);
-              if (m == '2') PaintPattern(cr, a.Level[14], 0, x + 12, y + 12);
-            }
-            if (pass == 2) {
-              if (m == '#') PaintPattern(cr, th[1], (r * 3 + c) % 3, x, y);
-              if (m == 'B') PaintPattern(cr, th[2], r % 2, x, y);
-              if (m == 'H') PaintPattern(cr, a.Actor[2], 0, x, y);
-              if (m == 'R') PaintPattern(cr, a.Actor[19 + 2 * (t % 3)], 1, x, y);
-              if (m == 'S') PaintPattern(cr, a.Actor[t % 2 ? 27 : 13], 0, x, y);
-              if (m == 'b') PaintPattern(cr, a.Actor[5], 2, x, y);
-              if (m == 'c') PaintPattern(cr, a.Actor[16], 2, x, y);
-            }
-          }
-      PaintPattern(cr, a.Actor[7], 2, 4 * 48 + 24, 3 * 48);
-      PaintPattern(cr, a.Actor[31], 2, 7 * 48 + 24, 3 * 48);
-    });
+    s.Block(10 * 48 - 40, 7 * 48 - 40, "B0" + std::to_string(t), [&, t](cairo_t* cr) { PaintMockup(cr, a, t); });
   }
   s.NewLine();
   s.Heading("ilD - status panel, and the art of the two windows (decoded JPEG)");
@@ -333,27 +338,107 @@ void Sheet(TSheet& s, const TAll& a) {
   }
 }
 
-int Run(int argc, char** argv) {
-  std::string dataDir, genDir, sheetPath, scoreDir, tracksDir;
-  const char* usage =
-      "usage: assetgen --data DIR --gen DIR --music SCORES [--sheet FILE.png]\n"
-      "       assetgen --music SCORES --tracks DIR\n";
+struct TArgs {
+  std::string DataDir, GenDir, SheetPath, ScoreDir, TracksDir;
+};
+
+constexpr const char* kUsage =
+    "usage: assetgen --data DIR --gen DIR --music SCORES [--sheet FILE.png]\n"
+    "       assetgen --music SCORES --tracks DIR\n";
+
+// The options, or none when one is not known or lacks its value.
+std::optional<TArgs> ParseArgs(int argc, char** argv) {
+  TArgs args;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--data" || a == "--gen" || a == "--sheet" || a == "--music" || a == "--tracks") && i + 1 < argc) {
-      (a == "--data" ? dataDir : a == "--gen" ? genDir : a == "--sheet" ? sheetPath : a == "--music" ? scoreDir : tracksDir) =
-          argv[++i];
+      (a == "--data"    ? args.DataDir
+       : a == "--gen"   ? args.GenDir
+       : a == "--sheet" ? args.SheetPath
+       : a == "--music" ? args.ScoreDir
+                        : args.TracksDir) = argv[++i];
     } else {
-      std::cerr << usage;
-      return 2;
+      return std::nullopt;
     }
   }
-  if (!scoreDir.empty() && !tracksDir.empty() && dataDir.empty() && genDir.empty()) {
-    WriteTracks(MakeTracks(scoreDir), tracksDir);
+  return args;
+}
+
+// The picture packs of DATA (the themes' backgrounds and the screens), and the text
+// boxes drawn on them; returns the packs as they are also compiled in.
+std::vector<TBlob> WriteDataPacks(const TAll& all, const std::string& dataDir, const std::string& genDir) {
+  std::vector<TBlob> dataFiles;
+  for (size_t t = 0; t < all.Themes.size(); ++t)
+    dataFiles.push_back({"B0" + std::to_string(t) + ".gp", zv::WritePack(all.Themes[t])});
+  for (const auto& [name, items] : all.Packs) dataFiles.push_back({name + ".gp", zv::WritePack(items)});
+  for (const TBlob& f : dataFiles) WriteBytes(dataDir + "/" + f.Symbol, f.Bytes);
+  const std::string texts = PackTexts(all.Packs);
+  WriteBytes(genDir + "/pack_texts.tsv", std::vector<uint8_t>(texts.begin(), texts.end()));
+  return dataFiles;
+}
+
+// What the program holds in itself: the sprite packs, the panel's and windows' JPEGs,
+// the waves and the icons (the icons also written as files).
+std::vector<TBlob> StoredBlobs(const TAll& all, const TScreenSet& screens, const std::string& genDir) {
+  std::vector<TBlob> blobs;
+  blobs.push_back({"kLevelPack", zv::WritePack(all.Level)});
+  blobs.push_back({"kActorPack", zv::WritePack(all.Actor)});
+  blobs.push_back({"kDeskJpeg", zv::EncodeJpegRgb(screens.DeskRgb.data(), 640, 32, 95)});
+  blobs.push_back({"kDigitsJpeg", zv::EncodeJpegRgb(screens.DigitsRgb.data(), 220, 352, 95)});
+  blobs.push_back({"kTop10Jpeg", zv::EncodeJpegRgb(screens.Top10Rgb.data(), 300, 440, 92)});
+  blobs.push_back({"kNameJpeg", zv::EncodeJpegRgb(screens.NameRgb.data(), 300, 200, 92)});
+  const auto waves = MakeWaves();
+  for (size_t i = 0; i < waves.size(); ++i) blobs.push_back({"kWave" + std::to_string(i), waves[i]});
+  for (int size : {48, 64, 128, 256}) {
+    auto png = IconPng(size);
+    WriteBytes(genDir + "/icons/zelvorn-" + std::to_string(size) + ".png", png);
+    blobs.push_back({"kIcon" + std::to_string(size), std::move(png)});
+  }
+  return blobs;
+}
+
+// The tracks as files and as the two sources: compiled in, and the list of files.
+void WriteMusic(const std::vector<TTrack>& tracks, const std::string& genDir) {
+  WriteTracks(tracks, genDir + "/music");
+  for (const bool bytes : {true, false}) {
+    const std::string musicSrc = MusicSource(tracks, bytes);
+    WriteBytes(genDir + (bytes ? "/embedded_music.cpp" : "/music_files.cpp"),
+               std::vector<uint8_t>(musicSrc.begin(), musicSrc.end()));
+  }
+}
+
+// The contact sheet: every picture, the stored JPEGs decoded as the game decodes them.
+void WriteSheet(TAll& all, const std::vector<TBlob>& blobs, const std::string& sheetPath) {
+  const char* names[4] = {"Desk", "Digits", "Top10 window", "Name window"};
+  for (int k = 0; k < 4; ++k) {
+    zv::TImageItem it = zv::DecodeJpeg(blobs[2 + k].Bytes, names[k]);
+    if (k == 1) {
+      it.PatternWidth = 20;
+      it.PatternHeight = 32;
+    }
+    all.Stored.push_back(std::move(it));
+  }
+  TSheet measure(false, 0);
+  Sheet(measure, all);
+  TSheet sheet(true, measure.Height());
+  Sheet(sheet, all);
+  const std::vector<uint8_t> rgb = ToRgb(sheet.Out());
+  zv::WritePngRgb(sheetPath, rgb.data(), sheet.Out().Width(), sheet.Out().Height());
+}
+
+int Run(int argc, char** argv) {
+  const std::optional<TArgs> parsed = ParseArgs(argc, argv);
+  if (!parsed) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const TArgs& args = *parsed;
+  if (!args.ScoreDir.empty() && !args.TracksDir.empty() && args.DataDir.empty() && args.GenDir.empty()) {
+    WriteTracks(MakeTracks(args.ScoreDir), args.TracksDir);
     return 0;
   }
-  if (dataDir.empty() || genDir.empty() || scoreDir.empty() || !tracksDir.empty()) {
-    std::cerr << usage;
+  if (args.DataDir.empty() || args.GenDir.empty() || args.ScoreDir.empty() || !args.TracksDir.empty()) {
+    std::cerr << kUsage;
     return 2;
   }
   // The music renders on threads of its own while the pictures are drawn.
@@ -361,7 +446,7 @@ int Run(int argc, char** argv) {
   std::string musicError;
   std::thread music([&] {
     try {
-      tracks = MakeTracks(scoreDir);
+      tracks = MakeTracks(args.ScoreDir);
     } catch (const std::exception& e) {
       musicError = e.what();
     }
@@ -378,59 +463,17 @@ int Run(int argc, char** argv) {
   TScreenSet screens = MakeScreens(all.Level, all.Actor, all.Themes);
   all.Packs = std::move(screens.Packs);
 
-  MakeDir(dataDir);
-  MakeDir(genDir);
-  MakeDir(genDir + "/icons");
-  std::vector<TBlob> dataFiles;
-  for (size_t t = 0; t < all.Themes.size(); ++t)
-    dataFiles.push_back({"B0" + std::to_string(t) + ".gp", zv::WritePack(all.Themes[t])});
-  for (const auto& [name, items] : all.Packs) dataFiles.push_back({name + ".gp", zv::WritePack(items)});
-  for (const TBlob& f : dataFiles) WriteBytes(dataDir + "/" + f.Symbol, f.Bytes);
-  const std::string texts = PackTexts(all.Packs);
-  WriteBytes(genDir + "/pack_texts.tsv", std::vector<uint8_t>(texts.begin(), texts.end()));
-
-  std::vector<TBlob> blobs;
-  blobs.push_back({"kLevelPack", zv::WritePack(all.Level)});
-  blobs.push_back({"kActorPack", zv::WritePack(all.Actor)});
-  blobs.push_back({"kDeskJpeg", zv::EncodeJpegRgb(screens.DeskRgb.data(), 640, 32, 95)});
-  blobs.push_back({"kDigitsJpeg", zv::EncodeJpegRgb(screens.DigitsRgb.data(), 220, 352, 95)});
-  blobs.push_back({"kTop10Jpeg", zv::EncodeJpegRgb(screens.Top10Rgb.data(), 300, 440, 92)});
-  blobs.push_back({"kNameJpeg", zv::EncodeJpegRgb(screens.NameRgb.data(), 300, 200, 92)});
-  const auto waves = MakeWaves();
-  for (size_t i = 0; i < waves.size(); ++i) blobs.push_back({"kWave" + std::to_string(i), waves[i]});
-  for (int size : {48, 64, 128, 256}) {
-    auto png = IconPng(size);
-    WriteBytes(genDir + "/icons/zelvorn-" + std::to_string(size) + ".png", png);
-    blobs.push_back({"kIcon" + std::to_string(size), std::move(png)});
-  }
+  MakeDir(args.DataDir);
+  MakeDir(args.GenDir);
+  MakeDir(args.GenDir + "/icons");
+  const std::vector<TBlob> dataFiles = WriteDataPacks(all, args.DataDir, args.GenDir);
+  const std::vector<TBlob> blobs = StoredBlobs(all, screens, args.GenDir);
   const std::string src = EmbeddedSource(blobs, dataFiles);
-  WriteBytes(genDir + "/embedded_assets.cpp", std::vector<uint8_t>(src.begin(), src.end()));
+  WriteBytes(args.GenDir + "/embedded_assets.cpp", std::vector<uint8_t>(src.begin(), src.end()));
   music.join();
   if (!musicError.empty()) throw std::runtime_error(musicError);
-  WriteTracks(tracks, genDir + "/music");
-  for (const bool bytes : {true, false}) {
-    const std::string musicSrc = MusicSource(tracks, bytes);
-    WriteBytes(genDir + (bytes ? "/embedded_music.cpp" : "/music_files.cpp"),
-               std::vector<uint8_t>(musicSrc.begin(), musicSrc.end()));
-  }
-
-  if (!sheetPath.empty()) {
-    const char* names[4] = {"Desk", "Digits", "Top10 window", "Name window"};
-    for (int k = 0; k < 4; ++k) {
-      zv::TImageItem it = zv::DecodeJpeg(blobs[2 + k].Bytes, names[k]);
-      if (k == 1) {
-        it.PatternWidth = 20;
-        it.PatternHeight = 32;
-      }
-      all.Stored.push_back(std::move(it));
-    }
-    TSheet measure(false, 0);
-    Sheet(measure, all);
-    TSheet sheet(true, measure.Height());
-    Sheet(sheet, all);
-    const std::vector<uint8_t> rgb = ToRgb(sheet.Out());
-    zv::WritePngRgb(sheetPath, rgb.data(), sheet.Out().Width(), sheet.Out().Height());
-  }
+  WriteMusic(tracks, args.GenDir);
+  if (!args.SheetPath.empty()) WriteSheet(all, blobs, args.SheetPath);
   DoneFonts();
   return 0;
 }

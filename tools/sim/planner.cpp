@@ -78,9 +78,7 @@ void TPlanner::MarkMonster(const TGame& g, const TPlayerB& m) {
     // and harmless where it is, often in the only way to a key. Marking it would close
     // that way for good; passing close only costs a little, and once its screen shows
     // it is marked in full and kept away from while it wakes.
-    for (int32_t r = mr - 2; r <= mr + 2; ++r)
-      for (int32_t c = mc - 2; c <= mc + 2; ++c)
-        if (TLevel::IsInside(r, c)) Extra[static_cast<size_t>(Index(r, c))] += 4;
+    AddCostAround(mr, mc, 2, 4);
     return;
   }
   // Body: its cell and the ring around it (it may be between two cells). Clusters burst
@@ -98,6 +96,19 @@ void TPlanner::MarkMonster(const TGame& g, const TPlayerB& m) {
   // A monster a shot can stop is met head-on (the hero fires first), so its reach only
   // costs; one that shots cannot stop keeps the hero out of its reach.
   const bool stoppable = (m.Vulnerable & DamageBit(dkShot)) != 0 && !cluster;
+  MarkReach(g, mr, mc, facing, reach, stoppable);
+  // Near a monster the way costs more, so routes keep their distance.
+  AddCostAround(mr, mc, 3, 4);
+  if (shooter && facing >= 0) MarkLineOfFire(g, m, mr, mc, facing, hero);
+}
+
+void TPlanner::AddCostAround(int32_t row, int32_t col, int32_t radius, int16_t cost) {
+  for (int32_t r = row - radius; r <= row + radius; ++r)
+    for (int32_t c = col - radius; c <= col + radius; ++c)
+      if (TLevel::IsInside(r, c)) Extra[static_cast<size_t>(Index(r, c))] += cost;
+}
+
+void TPlanner::MarkReach(const TGame& g, int32_t mr, int32_t mc, int facing, int32_t reach, bool stoppable) {
   for (int d = 0; d < 4; ++d) {
     // Straight ahead it runs on; it turns into a side way only on a whole cell.
     const int32_t len = d == facing ? reach + 1 : reach;
@@ -113,21 +124,19 @@ void TPlanner::MarkMonster(const TGame& g, const TPlayerB& m) {
       }
     }
   }
-  // Near a monster the way costs more, so routes keep their distance.
-  for (int32_t r = mr - 3; r <= mr + 3; ++r)
-    for (int32_t c = mc - 3; c <= mc + 3; ++c)
-      if (TLevel::IsInside(r, c)) Extra[static_cast<size_t>(Index(r, c))] += 4;
-  if (shooter && facing >= 0) {
-    // Its line of fire, as far as its shots fly.
-    const int32_t life = std::max<int32_t>(m.Shot.FarArg2, m.Shot.NearArg2);
-    const int32_t range = 1 + life * kShotSpeed / kCellSize;
-    const bool near = hero.Distance(m.X + kHalfCell, m.Y + kHalfCell) < static_cast<float>(m.Shot.Radius);
-    for (int32_t k = 1; k <= range; ++k) {
-      const int32_t r = mr + kDRow[facing] * k, c = mc + kDCol[facing] * k;
-      if (!TLevel::IsInside(r, c) || g.Level->CellAt(r, c).Wall != wkNone) break;
-      Extra[static_cast<size_t>(Index(r, c))] += 10;
-      if (near) Raise(r, c, kRisk);
-    }
+}
+
+void TPlanner::MarkLineOfFire(const TGame& g, const TPlayerB& m, int32_t mr, int32_t mc, int facing,
+                              const TPlayerM& hero) {
+  // As far as its shots fly; close to the hero, a risk to stand in.
+  const int32_t life = std::max<int32_t>(m.Shot.FarArg2, m.Shot.NearArg2);
+  const int32_t range = 1 + life * kShotSpeed / kCellSize;
+  const bool near = hero.Distance(m.X + kHalfCell, m.Y + kHalfCell) < static_cast<float>(m.Shot.Radius);
+  for (int32_t k = 1; k <= range; ++k) {
+    const int32_t r = mr + kDRow[facing] * k, c = mc + kDCol[facing] * k;
+    if (!TLevel::IsInside(r, c) || g.Level->CellAt(r, c).Wall != wkNone) break;
+    Extra[static_cast<size_t>(Index(r, c))] += 10;
+    if (near) Raise(r, c, kRisk);
   }
 }
 

@@ -43,6 +43,11 @@ class TPlanner : public TInputSource {
   void StepToTarget(const TGame& g, const TPlayerM& hero, const TSpot& at, TReplayFrame& f);
   void MarkDanger(const TGame& g, bool shielded);
   void MarkMonster(const TGame& g, const TPlayerB& m);
+  // MarkMonster's parts: added cost in a square around a cell; where the monster can be
+  // soon along every open way; a shooter's line of fire.
+  void AddCostAround(int32_t row, int32_t col, int32_t radius, int16_t cost);
+  void MarkReach(const TGame& g, int32_t mr, int32_t mc, int facing, int32_t reach, bool stoppable);
+  void MarkLineOfFire(const TGame& g, const TPlayerB& m, int32_t mr, int32_t mc, int facing, const TPlayerM& hero);
   void Raise(int32_t row, int32_t col, uint8_t level);
   // Cheapest ways from the hero's cell over safe cells (breakable walls cost extra);
   // fills Cost and First.

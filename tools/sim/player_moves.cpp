@@ -15,7 +15,7 @@ bool Walkable(const TGame& g, int32_t r, int32_t c) {
 }
 
 bool Seen(const TPlayerB& m) {
-  if (dynamic_cast<const TPlayerB4*>(&m) || dynamic_cast<const TPlayerB5*>(&m)) return false;
+  if (dynamic_cast<const THiddenMachine*>(&m)) return false;
   return m.Visible && m.State != psNone && m.State != psDying && m.State != psDead;
 }
 

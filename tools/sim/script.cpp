@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/keys.h"
+#include "platform/words.h"
 
 namespace zv::sim {
 
@@ -23,12 +24,6 @@ constexpr TNamedKey kNamedKeys[] = {
     {"Delete", vkDelete}, {"Insert", vkInsert},   {"Home", vkHome},     {"End", vkEnd},
     {"PageUp", vkPrior},  {"PageDown", vkNext},   {"Pause", vkPause},
 };
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 

@@ -75,6 +75,53 @@ std::vector<float> WaveSamples(const zv::TWave& w) {
   return out;
 }
 
+// Every track, as compiled into the game or (with filesDir) as the files beside it.
+std::vector<TTrackRow> MeasureTracks(const std::string& filesDir) {
+  std::vector<TTrackRow> tracks;
+  for (int k = 0; k < zv::EmbeddedTrackCount(); ++k) {
+    const zv::TEmbeddedTrack t = zv::EmbeddedTrack(k);
+    std::vector<uint8_t> bytes(t.Ogg.Data, t.Ogg.Data + t.Ogg.Size);
+    if (!filesDir.empty()) bytes = zv::ReadWholeFile(filesDir + "/" + t.Name + ".ogg", size_t{64} << 20);
+    const TDecoded d = DecodeOgg(bytes, t.Name);
+    tracks.push_back({Measure(t.Name, d.Samples, d.Channels, d.Rate, t.Loops, true), bytes.size()});
+  }
+  return tracks;
+}
+
+std::vector<TMeasure> MeasureWaves() {
+  const char* names[zv::snCount] = {"0 dot", "1 fire", "2 shot burst", "3 bomb ignites",
+                                    "4 machine dies", "5 pickup", "6 bomb tick", "7 hero dies"};
+  std::vector<TMeasure> waves;
+  const std::vector<zv::TWave> list = zv::LoadWaves();
+  for (size_t i = 0; i < list.size(); ++i)
+    waves.push_back(Measure(names[i], WaveSamples(list[i]), list[i].Channels, static_cast<int>(list[i].Rate), false, false));
+  return waves;
+}
+
+// The tables between the markers of docFile: written there (update), or compared.
+// Returns the exit status: 0, or 1 when the file has no markers or other tables.
+int CheckDoc(const std::string& docFile, const std::string& tables, bool update) {
+  const std::vector<uint8_t> raw = zv::ReadWholeFile(docFile, size_t{64} << 20);
+  std::string doc(raw.begin(), raw.end());
+  const size_t b = doc.find(kBegin), e = doc.find(kEnd);
+  if (b == std::string::npos || e == std::string::npos || e < b) {
+    std::cerr << "soundcheck: " << docFile << " has no soundcheck tables (" << kBegin << ")\n";
+    return 1;
+  }
+  const size_t from = b + std::string(kBegin).size() + 1;
+  const std::string written = doc.substr(from, e - from);
+  const std::string wanted = "\n" + tables + "\n";
+  if (update) {
+    doc.replace(from, e - from, wanted);
+    zv::WriteFileAtomic(docFile, std::vector<uint8_t>(doc.begin(), doc.end()));
+  } else if (written != wanted) {
+    std::cerr << "soundcheck: the tables in " << docFile << " are not what the build measures: "
+                 "run scripts/measure-sound.sh\n";
+    return 1;
+  }
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   std::string filesDir, docFile;
   bool check = false, update = false;
@@ -88,22 +135,8 @@ int Run(int argc, char** argv) {
       return 2;
     }
   }
-  std::vector<TTrackRow> tracks;
-  std::vector<TMeasure> waves;
-  for (int k = 0; k < zv::EmbeddedTrackCount(); ++k) {
-    const zv::TEmbeddedTrack t = zv::EmbeddedTrack(k);
-    std::vector<uint8_t> bytes(t.Ogg.Data, t.Ogg.Data + t.Ogg.Size);
-    if (!filesDir.empty()) bytes = zv::ReadWholeFile(filesDir + "/" + t.Name + ".ogg", size_t{64} << 20);
-    const TDecoded d = DecodeOgg(bytes, t.Name);
-    tracks.push_back({Measure(t.Name, d.Samples, d.Channels, d.Rate, t.Loops, true), bytes.size()});
-  }
-  if (filesDir.empty()) {
-    const char* names[zv::snCount] = {"0 dot", "1 fire", "2 shot burst", "3 bomb ignites",
-                                      "4 machine dies", "5 pickup", "6 bomb tick", "7 hero dies"};
-    const std::vector<zv::TWave> list = zv::LoadWaves();
-    for (size_t i = 0; i < list.size(); ++i)
-      waves.push_back(Measure(names[i], WaveSamples(list[i]), list[i].Channels, static_cast<int>(list[i].Rate), false, false));
-  }
+  const std::vector<TTrackRow> tracks = MeasureTracks(filesDir);
+  const std::vector<TMeasure> waves = filesDir.empty() ? MeasureWaves() : std::vector<TMeasure>();
   const std::string tables = Tables(tracks, waves);
   std::cout << tables;
   int rc = 0;
@@ -115,24 +148,8 @@ int Run(int argc, char** argv) {
       rc = 1;
     }
   if (!docFile.empty()) {
-    const std::vector<uint8_t> raw = zv::ReadWholeFile(docFile, size_t{64} << 20);
-    std::string doc(raw.begin(), raw.end());
-    const size_t b = doc.find(kBegin), e = doc.find(kEnd);
-    if (b == std::string::npos || e == std::string::npos || e < b) {
-      std::cerr << "soundcheck: " << docFile << " has no soundcheck tables (" << kBegin << ")\n";
-      return 1;
-    }
-    const size_t from = b + std::string(kBegin).size() + 1;
-    const std::string written = doc.substr(from, e - from);
-    const std::string wanted = "\n" + tables + "\n";
-    if (update) {
-      doc.replace(from, e - from, wanted);
-      zv::WriteFileAtomic(docFile, std::vector<uint8_t>(doc.begin(), doc.end()));
-    } else if (written != wanted) {
-      std::cerr << "soundcheck: the tables in " << docFile << " are not what the build measures: "
-                   "run scripts/measure-sound.sh\n";
-      rc = 1;
-    }
+    const int docRc = CheckDoc(docFile, tables, update);
+    if (docRc != 0) return docRc;
   }
   return rc;
 }
