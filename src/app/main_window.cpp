@@ -809,9 +809,16 @@ void TfmZVMain::DrawSetKeys() {
     std::string error;
     SetKeys = PanelLine("F2 - export the set   F3 - import a set", false, &error);
   }
-  // At the right of the editor's status bar, over its first line.
-  DrawPanelText(dxd.Surface, SetKeys, TSurface::Width - 12 - SetKeys.Advance, 439, false,
-                TRect{0, 0, TSurface::Width, TSurface::Height});
+  // At the right of the editor's status bar, beside its first line; on a plate just
+  // above the bar when that line is too long to leave the room.
+  const int32_t x = TSurface::Width - 12 - SetKeys.Advance;
+  const TRect screen{0, 0, TSurface::Width, TSurface::Height};
+  if (LevelEditor->BarTextRight() + 16 <= x) {
+    DrawPanelText(dxd.Surface, SetKeys, x, 439, false, screen);
+  } else {
+    const TRect inside = DrawPlate(dxd.Surface, x - 8, 408, TSurface::Width - 4, 434);
+    DrawPanelText(dxd.Surface, SetKeys, x, 411, false, inside);
+  }
 }
 
 void TfmZVMain::PlayEditorLevel(bool fromCursor) {

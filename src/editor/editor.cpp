@@ -767,6 +767,7 @@ void TLevelEditor::DrawBar(const std::string& top, const std::string& bottom) co
   Fill(s, 0, 436, TSurface::Width, 437, kRim);
   Text(top, 8, 441, kTitle);
   Text(bottom, 8, 460, kBody, 12);
+  BarRight = 8 + Mask(top, 13).Advance;
 }
 
 void TLevelEditor::DrawOverview() const {

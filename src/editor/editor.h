@@ -83,6 +83,9 @@ class TLevelEditor {
   // The record form's selected field and block (the tests drive the form by keys).
   int32_t FormField() const { return Field; }
   int32_t FormBlock() const { return Block; }
+  // Where the status bar's first line of text ended in the last drawing (its right
+  // edge in surface pixels), so that what the main window adds beside it never covers it.
+  int32_t BarTextRight() const { return BarRight; }
   // Runs the level checker now and lists its faults.
   void CheckNow();
 
@@ -142,6 +145,7 @@ class TLevelEditor {
   // The overview picture, made again when the level changed.
   mutable std::vector<uint16_t> OverviewPixels;
   mutable uint64_t OverviewOf = 0;
+  mutable int32_t BarRight = 0;
 };
 
 }  // namespace zv
