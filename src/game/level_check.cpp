@@ -31,6 +31,15 @@ bool Passable(uint8_t wall) { return wall != wkSolid && wall != wkBreakable; }
 
 std::string At(int32_t r, int32_t c) { return "(row " + std::to_string(r) + ", col " + std::to_string(c) + ")"; }
 
+// Calls visit(n) for each neighbour n of cell i inside the grid: up, right, down, left.
+template <class F>
+void ForNeighbours(int32_t i, F&& visit) {
+  const int32_t r = i / kLevelCols, c = i % kLevelCols;
+  for (int d = 0; d < 4; ++d) {
+    const int32_t nr = r + kDR[d], nc = c + kDC[d];
+    if (Inside(nr, nc)) visit(Index(nr, nc));
+  }
+}
 
 // Collects cells with the same fault into one line.
 class TTally {
@@ -65,16 +74,12 @@ int32_t Flood(const TLevelFile& level, std::vector<uint8_t>& passable, std::vect
   while (!queue.empty()) {
     const int32_t i = queue.front();
     queue.pop_front();
-    const int32_t r = i / kLevelCols, c = i % kLevelCols;
-    for (int d = 0; d < 4; ++d) {
-      const int32_t nr = r + kDR[d], nc = c + kDC[d];
-      if (!Inside(nr, nc)) continue;
-      const int32_t n = Index(nr, nc);
-      if (region[static_cast<size_t>(n)] || !passable[static_cast<size_t>(n)]) continue;
+    ForNeighbours(i, [&](int32_t n) {
+      if (region[static_cast<size_t>(n)] || !passable[static_cast<size_t>(n)]) return;
       region[static_cast<size_t>(n)] = 1;
       if (level.Cells[static_cast<size_t>(n)].Item == itDot) ++dots;
       queue.push_back(n);
-    }
+    });
   }
   return dots;
 }
@@ -102,13 +107,8 @@ void CheckDotBudget(const TLevelFile& level, int32_t entrance, const std::vector
     while (!q.empty()) {
       const int32_t i = q.front();
       q.pop_front();
-      const int32_t r = i / kLevelCols, c = i % kLevelCols;
-      for (int d = 0; d < 4; ++d) {
-        const int32_t nr = r + kDR[d], nc = c + kDC[d];
-        if (!Inside(nr, nc)) continue;
-        const int32_t n = Index(nr, nc);
-        const uint8_t wall = level.Cells[static_cast<size_t>(n)].Wall;
-        if (wall == wkSolid) continue;
+      ForNeighbours(i, [&](int32_t n) {
+        if (level.Cells[static_cast<size_t>(n)].Wall == wkSolid) return;
         const int32_t step = passable[static_cast<size_t>(n)] ? 0 : 1;
         if (cost[static_cast<size_t>(i)] + step < cost[static_cast<size_t>(n)]) {
           cost[static_cast<size_t>(n)] = cost[static_cast<size_t>(i)] + step;
@@ -116,7 +116,7 @@ void CheckDotBudget(const TLevelFile& level, int32_t entrance, const std::vector
           if (step == 0) q.push_front(n);
           else q.push_back(n);
         }
-      }
+      });
     }
     int32_t best = -1;
     for (size_t t = 0; t < targets.size(); ++t) {
