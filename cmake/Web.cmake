@@ -65,7 +65,7 @@ foreach(f LiberationSans-Regular LiberationSans-Bold LiberationSans-Italic)
   add_custom_command(OUTPUT ${cut}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
     COMMAND ${PYFTSUBSET_EXE} ${ZELVORN_FONT_DIR}/${f}.ttf --unicodes=${CP1252_UNICODES} "--layout-features=*"
-            --drop-tables= --output-file=${cut}
+            --drop-tables=FFTM --output-file=${cut}
     DEPENDS ${ZELVORN_FONT_DIR}/${f}.ttf
     COMMENT "Cutting ${f} down to Windows-1252"
     VERBATIM)

@@ -120,7 +120,7 @@ EM_JS(void, zv_js_choose_file, (const char* accept, int limit), {
       const file = input.files && input.files[0];
       if (!file) return;
       file.slice(0, input.zvLimit + 1).arrayBuffer().then((buffer) => {
-        input.value = '';
+        input.value = "";
         const bytes = new Uint8Array(buffer);
         const p = _malloc(Math.max(1, bytes.length));
         HEAPU8.set(bytes, p);
