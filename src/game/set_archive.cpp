@@ -1,6 +1,8 @@
 #include "game/set_archive.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -212,21 +214,56 @@ TSetArchive ReadSetArchive(std::span<const uint8_t> zip, const std::string& file
   return set;
 }
 
-void InstallLevelSet(const TSetArchive& set, const std::string& folder) {
+void InstallLevelSet(const TSetArchive& set, const std::string& folder, TFileOps* ops) {
+  namespace fs = std::filesystem;
+  TFileOps& io = ops ? *ops : SystemFileOps();
   const std::string dir = WithSlash(folder);
+  const fs::path setPath = fs::path(dir).parent_path();
+  // Hidden, beside the set: no set list shows it, and no set is ever named so.
+  const std::string staging = (setPath.parent_path() / ("." + setPath.filename().string() + ".import")).string();
+  const std::string old = (setPath.parent_path() / ("." + setPath.filename().string() + ".old")).string();
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw TWriteError(dir + ": cannot create the folder: " + ec.message());
-  for (const auto& [name, bytes] : set.Files) WriteFileAtomic(dir + name, bytes);
-  // Levels the new set does not have would play on after its last one.
-  std::vector<std::string> stale;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (SetLevelNumber(name) > 0 &&
-        std::none_of(set.Files.begin(), set.Files.end(), [&](const auto& f) { return f.first == name; }))
-      stale.push_back(dir + name);
+  fs::remove_all(staging, ec);  // a crash's leftover
+  fs::remove_all(old, ec);
+  fs::create_directories(staging, ec);
+  if (ec) throw TWriteError(staging + ": cannot create the folder: " + ec.message());
+  // What the set keeps of its own (its table, its saved game, its kept games): all but
+  // the levels, which the new set replaces whole (a level it does not have would play on
+  // after its last one), and the files the archive brings.
+  std::vector<std::string> kept;
+  const bool replacing = FolderExists(dir);
+  if (replacing)
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (SetLevelNumber(name) > 0 ||
+          std::any_of(set.Files.begin(), set.Files.end(), [&](const auto& f) { return f.first == name; }))
+        continue;
+      kept.push_back(name);
+    }
+  const auto undo = [&](size_t moved) {
+    for (size_t k = 0; k < moved; ++k) io.Rename(staging + "/" + kept[k], dir + kept[k]);
+    fs::remove_all(staging, ec);
+  };
+  size_t moved = 0;
+  try {
+    for (const auto& [name, bytes] : set.Files) WriteFileAtomic(staging + "/" + name, bytes, {.Ops = &io});
+    for (; moved < kept.size(); ++moved)
+      if (io.Rename(dir + kept[moved], staging + "/" + kept[moved]) != 0)
+        throw TWriteError(dir + kept[moved] + ": cannot move it into the new set: " + std::strerror(errno));
+    // The swap: the old folder steps aside, the new one takes its name.
+    if (replacing && io.Rename(setPath.string(), old) != 0)
+      throw TWriteError(dir + ": cannot replace the set: " + std::strerror(errno));
+    if (io.Rename(staging, setPath.string()) != 0) {
+      const std::string why = std::strerror(errno);
+      if (replacing) io.Rename(old, setPath.string());
+      throw TWriteError(dir + ": cannot replace the set: " + why);
+    }
+  } catch (...) {
+    undo(moved);
+    throw;
   }
-  for (const std::string& path : stale) RemoveFile(path);
+  io.SyncFolder(setPath.parent_path().string());
+  fs::remove_all(old, ec);
 }
 
 }  // namespace zv
