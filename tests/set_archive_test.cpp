@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/zstream.h"
+#include "sim/simulator.h"
 
 namespace zv {
 namespace {
@@ -246,6 +247,29 @@ TEST_F(SetArchive, AReplaceThatFailsAtAnyStepLeavesTheOldSetAsItWasAndNoHalfOfTh
       EXPECT_NE(std::string(e.what()).find("Mine"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Tree(Temp.Path()), failed ? old : whole) << "failing call " << at << " of " << count.Calls;
+  }
+}
+
+TEST_F(SetArchive, TheQuestionBeforeReplacingASetNamesTheSetAsItsSetTxtDoesElseItsFolder) {
+  const std::string data = Temp / "DATA/";
+  test::CopyPicturePacks(data);
+  WriteFileAtomic(data + "L01.lvl", Level(1));
+  const std::vector<uint8_t> zip = ExportLevelSet(MakeSet("src/Mine", {{"L01.lvl", Level(1)}}));
+  const std::pair<const char*, const char*> cases[] = {{"name = Tight corners\n", "Tight corners"}, {nullptr, "Mine"}};
+  for (const auto& [info, shown] : cases) {
+    std::filesystem::remove_all(Temp / "home");
+    TFiles here = {{"L01.lvl", Level(1)}};
+    if (info) here.push_back({"set.txt", Bytes(info)});
+    MakeSet("home/levels/Mine", here);
+    sim::TSimOptions o;
+    o.DataDir = data;
+    o.HomeDir = Temp / "home/";
+    o.EditFile = "new";
+    sim::TSimulator s(o);
+    s.RunFrame();
+    s.Main().FileChosen("Mine.zip", zip);
+    ASSERT_TRUE(s.Main().ImportAsked()) << shown;
+    EXPECT_EQ(s.Main().ImportQuestion(), std::string("Replace the levels of \"") + shown + "\"?");
   }
 }
 
