@@ -909,6 +909,16 @@ struct TLoop {
                         " let go (no top-ten entry's), so that the table, the saved game and the newer games are kept.");
     }
   }
+  // Looks for changes in the save folder at most once a second: listing the folders
+  // builds strings and asks the file system, too much for every frame in play. The
+  // page's hiding flushes at once (SaveAll), and so does leaving play.
+  void FlushSoon(double nowMs) {
+    if (nowMs - LastLookMs < kLookEveryMs && nowMs >= LastLookMs) return;
+    LastLookMs = nowMs;
+    Flush(false);
+  }
+  double LastLookMs = 0;
+  static constexpr double kLookEveryMs = 1000;
   // Kept games let go in one flush at the most.
   static constexpr int kMaxLetGo = 200;
   // A message from the page's script (freed here), "" for none.
@@ -962,11 +972,13 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
     const bool running = l.Pump->Active() && timer.Enabled();
     const auto now = static_cast<uint64_t>(nowMs);
     if (running && !l.WasRunning) timer.Restart(now);
+    const bool leftPlay = l.WasRunning && !running;
     l.WasRunning = running;
     if (running)
       if (const int lag = timer.Due(now); lag > 0) l.Frame(lag);
+    if (leftPlay) l.Flush(false);
   }
-  l.Flush(false);
+  l.FlushSoon(nowMs);
   return EM_TRUE;
 }
 
@@ -985,7 +997,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   } catch (const std::exception& ex) {
     gLoop->Display.ShowError(ex.what());
   }
-  gLoop->Flush(false);
+  gLoop->FlushSoon(emscripten_get_now());
   return prevent ? EM_TRUE : EM_FALSE;
 }
 
