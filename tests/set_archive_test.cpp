@@ -119,6 +119,12 @@ TEST_F(SetArchive, ZipsOfOtherToolsAreReadAndWhatIsNoPartOfTheSetIsLeftOut) {
       {"old/L03.lvl", Level(3)},
       {"scores.sav", Bytes("someone else's table")},
   });
+  // An archive comment holding an end record's signature is no end record.
+  std::vector<uint8_t> commented = zip;
+  const std::string comment = std::string("PK\x05\x06") + std::string(18, '\x01') + " made by hand";
+  commented[commented.size() - 2] = static_cast<uint8_t>(comment.size());
+  commented.insert(commented.end(), comment.begin(), comment.end());
+  EXPECT_EQ(ReadSetArchive(commented, "c.zip").Files.size(), 2u);
   const TSetArchive set = ReadSetArchive(zip, "/uploads/Deep dive!.zip");
   EXPECT_EQ(set.Folder, "Deep dive_");
   EXPECT_EQ(set.Name, "Deep dive_");
@@ -132,6 +138,9 @@ TEST_F(SetArchive, ABadArchiveIsRefusedNamingTheArchiveAndTheFileAtFault) {
   damaged[damaged.size() / 2] ^= 0x55;
   std::vector<uint8_t> cut = Zip({{"L01.lvl", Level(1)}});
   cut.resize(cut.size() - 30);
+  // Five files of 16 MiB of zeros pack to a few KiB each and unpack past what a set may hold.
+  std::vector<TZipEntry> bomb = {{"L01.lvl", Level(1)}};
+  for (int i = 0; i < 5; ++i) bomb.push_back({"pad" + std::to_string(i), std::vector<uint8_t>(kMaxLevelFileBytes)});
   struct TCase {
     const char* What;
     std::vector<uint8_t> Zip;
@@ -150,6 +159,7 @@ TEST_F(SetArchive, ABadArchiveIsRefusedNamingTheArchiveAndTheFileAtFault) {
       {"a compression the game does not read", Zip({{"L01.lvl", Level(1), false, 0, 12}}),
        "up.zip: L01.lvl: stored with a compression the game does not read (method 12)"},
       {"not a level at all", Zip({{"L01.lvl", Bytes("hello")}}), "up.zip: L01.lvl: "},
+      {"more unpacked than a set may hold", Zip(bomb), "up.zip: the archive unpacks to more than a level set may hold"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);

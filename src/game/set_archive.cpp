@@ -109,11 +109,12 @@ TSetArchive ReadSetArchive(std::span<const uint8_t> zip, const std::string& file
   auto fail = [&](const std::string& why) -> void { throw TDataError(fileName, why); };
   if (zip.size() > kMaxSetArchiveBytes)
     fail("the file is larger than a level set may be (" + std::to_string(kMaxSetArchiveBytes >> 20) + " MiB)");
-  // The end record: the last one in the file (a comment of up to 64 KiB may follow it).
+  // The end record: the last one in the file whose comment (up to 64 KiB) runs exactly
+  // to the file's end, so that a signature inside the comment is not taken for it.
   size_t end = SIZE_MAX;
   if (zip.size() >= kEndBytes)
     for (size_t at = zip.size() - kEndBytes + 1; at-- > 0 && zip.size() - at <= kEndBytes + 0xFFFF;)
-      if (GetLe32(&zip[at]) == kEndSig) {
+      if (GetLe32(&zip[at]) == kEndSig && at + kEndBytes + GetLe16(&zip[at + 20]) == zip.size()) {
         end = at;
         break;
       }
@@ -130,6 +131,9 @@ TSetArchive ReadSetArchive(std::span<const uint8_t> zip, const std::string& file
     std::vector<uint8_t> Bytes;
   };
   std::vector<TEntry> found;
+  // Everything unpacked is held until the names are sorted out, so the whole is capped
+  // too: a few KiB of packed zeros, named many times over, would otherwise fill memory.
+  size_t unpacked = 0;
   size_t at = centralAt;
   for (size_t i = 0; i < entries; ++i) {
     if (centralAt + centralSize - at < kCentralBytes || GetLe32(&zip[at]) != kCentralSig)
@@ -149,6 +153,9 @@ TSetArchive ReadSetArchive(std::span<const uint8_t> zip, const std::string& file
     if (method != kStored && method != kDeflated)
       throw TDataError(where, "stored with a compression the game does not read (method " + std::to_string(method) + ")");
     if (size > kMaxLevelFileBytes) throw TDataError(where, "the file is larger than a level may be");
+    unpacked += size;
+    if (unpacked > kMaxSetArchiveBytes)
+      fail("the archive unpacks to more than a level set may hold (" + std::to_string(kMaxSetArchiveBytes >> 20) + " MiB)");
     if (local > centralAt || centralAt - local < kLocalBytes || GetLe32(&zip[local]) != kLocalSig)
       throw TDataError(where, "the archive's entry for the file is damaged");
     const size_t dataAt = local + kLocalBytes + GetLe16(&zip[local + 26]) + GetLe16(&zip[local + 28]);
