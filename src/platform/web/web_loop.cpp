@@ -572,11 +572,17 @@ EM_JS(void, zv_js_storage_restore, (const char* dirName), {
 
 // Drops the stored files that are gone (first, so that their room is free) and writes
 // every file of the folder. Returns 0, or a message (to be freed) saying what could not
-// be kept, starting "full:" when the storage had no room for a file.
+// be kept; when the storage had no room for a file it starts "full:SHORT:GAMES:", SHORT
+// the characters the refused files lacked (their size less what their old copies
+// hold, counting only the files that letting kept games go could make room for) and
+// GAMES the characters all the kept games hold: the most that letting them go frees.
 EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
   const dir = UTF8ToString(dirName);
   let failed = "";
   let full = false;
+  let short = 0;
+  let games = 0;
+  const lacks = [];
   try {
     const s = window.localStorage;
     const filesOf = (sub) => FS.analyzePath(dir + sub).exists
@@ -601,18 +607,32 @@ EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
       let text = "";
       for (let i = 0; i < bytes.length; i += 0x8000)
         text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      const key = 'zelvorn:' + name;
+      const value = btoa(text);
       try {
-        s.setItem('zelvorn:' + name, btoa(text));
+        s.setItem(key, value);
       } catch (e) {
         failed += (failed ? ', ' : "") + name + ' (' + e.name + ')';
-        full = full || e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED';
+        if (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED') {
+          full = true;
+          const old = s.getItem(key);
+          lacks.push(Math.max(1, value.length - (old === null ? -key.length : old.length)));
+        }
       }
     }
+    for (let i = 0; i < s.length; ++i) {
+      const key = s.key(i);
+      if (key && key.startsWith('zelvorn:') && (key.startsWith('zelvorn:replays/') || key.includes('/replays/')))
+        games += key.length + (s.getItem(key) || "").length;
+    }
+    // A file lacking more than all the games hold cannot be helped by letting them go.
+    for (const lack of lacks)
+      if (short + lack <= games) short += lack;
   } catch (e) {
     failed = failed || ("the browser's storage (" + e.name + ")");
   }
   if (!failed) return 0;
-  const text = (full ? "full:" : "") + "cannot keep " + failed + " in the browser's storage";
+  const text = (full ? "full:" + short + ":" + games + ":" : "") + "cannot keep " + failed + " in the browser's storage";
   const size = lengthBytesUTF8(text) + 1;
   const p = _malloc(size);
   stringToUTF8(text, p, size);
@@ -925,31 +945,68 @@ struct TLoop {
     }
   }
 
+  // What one flush could not keep.
+  struct TFlushFault {
+    std::string Message;  // "" when everything was kept
+    bool Full = false;    // the storage had no room
+    long long Short = 0;  // the characters the refused files lacked
+    long long Games = 0;  // the characters all kept games hold
+  };
+  static TFlushFault FlushOnce() {
+    TFlushFault f;
+    f.Message = TakeText(zv_js_storage_flush(kWebHomeDir));
+    constexpr std::string_view kFull = "full:";
+    if (!f.Message.starts_with(kFull)) return f;
+    f.Full = true;
+    const size_t a = f.Message.find(':', kFull.size());
+    const size_t b = a == std::string::npos ? a : f.Message.find(':', a + 1);
+    if (b == std::string::npos) return f;
+    f.Short = std::atoll(f.Message.c_str() + kFull.size());
+    f.Games = std::atoll(f.Message.c_str() + a + 1);
+    f.Message.erase(0, b + 1);
+    return f;
+  }
+
   // Puts the save folder into the browser's storage when it changed.
   void Flush(bool force) {
     const std::string sig = SaveFolderSignature(kWebHomeDir);
     if (!force && sig == SavedSignature) return;
     SavedSignature = sig;
     if (!StorageOk) return;
-    std::string failed = TakeText(zv_js_storage_flush(kWebHomeDir));
+    TFlushFault fault = FlushOnce();
     // Full: the oldest kept games that hold no top-ten entry make room, one at a time,
-    // for the table, the saved game and the rest.
+    // for the table, the saved game and the rest; but only while that can help: none
+    // goes for a file lacking more than all the games together hold (a large imported
+    // set), and letting go stops once the games gone hold what was lacking (with a
+    // margin for the browser's own counting) or a game gone changed nothing.
     int letGo = 0;
-    constexpr std::string_view kFull = "full:";
-    while (failed.starts_with(kFull) && letGo < kMaxLetGo && Target && !Target->LetGoForRoom().empty()) {
+    const long long needed = fault.Short;
+    const long long gamesBefore = fault.Games;
+    const bool hopeless = fault.Full && needed == 0;
+    while (fault.Full && !hopeless && letGo < kMaxLetGo && Target) {
+      const long long freed = gamesBefore - fault.Games;
+      if (freed > needed + needed / 8 + 4096) break;
+      const long long gamesNow = fault.Games;
+      const long long shortNow = fault.Short;
+      if (Target->LetGoForRoom().empty()) break;
       ++letGo;
-      failed = TakeText(zv_js_storage_flush(kWebHomeDir));
+      fault = FlushOnce();
+      // The game gone freed nothing and nothing more was kept: another would not help.
+      if (fault.Full && fault.Games >= gamesNow && fault.Short >= shortNow) break;
     }
     if (letGo > 0) SavedSignature = SaveFolderSignature(kWebHomeDir);
-    if (failed.starts_with(kFull)) failed.erase(0, kFull.size());
-    if (!failed.empty()) {
-      if (!StorageFailureShown) Display.ShowError(failed);
-      StorageFailureShown = true;
-    } else if (letGo > 0) {
-      Display.ShowError("The browser's storage was full: " + std::to_string(letGo) + " of the oldest kept game" +
-                        (letGo == 1 ? " was" : "s were") +
-                        " let go (no top-ten entry's), so that the table, the saved game and the newer games are kept.");
-    }
+    std::string text;
+    if (letGo > 0)
+      text = "The browser's storage was full: " + std::to_string(letGo) + " of the oldest kept game" +
+             (letGo == 1 ? " was" : "s were") + " let go (no top-ten entry's)" +
+             (fault.Message.empty() ? ", so that the table, the saved game and the newer games are kept."
+                                    : ", and the storage is still short: " + fault.Message + ".");
+    else if (!fault.Message.empty() && !StorageFailureShown)
+      text = hopeless ? "The browser's storage is full and letting the kept games go would not make room: " +
+                            fault.Message + "."
+                      : fault.Message;
+    if (!fault.Message.empty()) StorageFailureShown = true;
+    if (!text.empty()) Display.ShowError(text);
   }
   // Looks for changes in the save folder at most once a second: listing the folders
   // builds strings and asks the file system, too much for every frame in play. The
