@@ -802,6 +802,8 @@ def main():
             assert after == before, f"table after the reload: {after[:2]}"
             stored = cdp.eval("Object.keys(localStorage).filter(k => k.startsWith('zelvorn:')).sort()")
             assert "zelvorn:scores.sav" in stored, f"stored: {stored}"
+            # The table's lock file is made again when needed: the storage keeps none.
+            assert not [k for k in stored if k.endswith(".lock")], f"stored: {stored}"
         suite.check("the table survives a reload", table_survives_reload)
 
         def damaged_file():

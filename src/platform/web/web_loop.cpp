@@ -520,7 +520,8 @@ EM_JS(int, zv_js_storage_available, (), {
   // set's kept games; nothing else (no other folder, no way out of the folder). A set's
   // folder: one name, not hidden, no control character or backslash (code 92).
   Module.zvStorableName = (name) => {
-    const plain = (n) => /^[A-Za-z0-9._-]+$/.test(n);
+    // An empty hidden lock file (".scores.sav.lock") is made again when a write needs it.
+    const plain = (n) => /^[A-Za-z0-9._-]+$/.test(n) && !(n.charAt(0) === '.' && n.endsWith('.lock'));
     const inFolder = (n) => plain(n) && n.charAt(0) !== '.';
     const setFolder = (n) => n.length > 0 && n.charAt(0) !== '.' && ![...n].some((c) => c.charCodeAt(0) < 32 || c.charCodeAt(0) === 92);
     const parts = name.split('/');
@@ -870,6 +871,7 @@ class TWebHttp final : public THttpClient {
 // folder itself keeps names starting with '.', the other folders do not.
 bool StorableName(const char* n, bool hiddenOk) {
   if (!*n || (!hiddenOk && *n == '.')) return false;
+  if (const size_t len = std::strlen(n); *n == '.' && len > 5 && std::strcmp(n + len - 5, ".lock") == 0) return false;
   for (; *n; ++n) {
     const char c = *n;
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'))
