@@ -82,6 +82,7 @@ struct TAddOutcome {
   int64_t Id = 0;
   int32_t Best = 0;  // the name's best score after this result
   int64_t Rank = 0;  // the rank of that best on the all-time table
+  int64_t Created = 0;  // when the stored result arrived (a repeat: its first arrival)
 };
 
 class TScoreStore {

@@ -242,6 +242,19 @@ class TPostgresStore : public TScoreStore {
       o.Id = r.Int(i, 1);
       o.Best = static_cast<int32_t>(r.Int(i, 2));
       o.Rank = r.Int(i, 3);
+      o.Created = batch[static_cast<size_t>(i)].At;
+    }
+    // A repeat's first arrival, in a round trip of its own (a repeat is rare; the
+    // function's answer stays as the migrations made it).
+    std::vector<std::string> repeats;
+    for (const TAddOutcome& o : out)
+      if (!o.Inserted) repeats.push_back(N(o.Id));
+    if (!repeats.empty()) {
+      TResult c = db->Run("SELECT id, created_at FROM results WHERE id = ANY($1::BIGINT[])", {ArrayLiteral(repeats)});
+      std::map<int64_t, int64_t> created;
+      for (int i = 0; i < c.Rows(); ++i) created[c.Int(i, 0)] = c.Int(i, 1);
+      for (TAddOutcome& o : out)
+        if (!o.Inserted) o.Created = created.count(o.Id) ? created[o.Id] : 0;
     }
     return out;
   }
