@@ -76,6 +76,10 @@ class TPg {
       // The address may hold a password: it is not repeated in the message.
       throw TStoreError("cannot connect to PostgreSQL: " + Trim(why), TStoreError::TKind::Unavailable);
     }
+    if (const std::string refused = PostgresVersionRefusal(Libpq().PQserverVersion(Conn)); !refused.empty()) {
+      Libpq().PQfinish(Conn);
+      throw TStoreError(refused);
+    }
     if (first) {
       // One round trip for the settings and the query; when the query fails (a new
       // database: no table yet) the whole text is undone and the settings go alone.
@@ -455,6 +459,13 @@ class TPostgresStore : public TScoreStore {
 };
 
 }  // namespace
+
+std::string PostgresVersionRefusal(int version) {
+  if (version >= 120000) return "";
+  const std::string shown = version >= 100000 ? std::to_string(version / 10000)
+                                              : std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100);
+  return "PostgreSQL " + shown + " is too old: the result server needs PostgreSQL 12 or newer";
+}
 
 std::unique_ptr<TScoreStore> OpenPostgresStore(const std::string& conninfo, int connections, int statementTimeoutMs) {
   return std::make_unique<TPostgresStore>(conninfo, connections < 1 ? 1 : connections, statementTimeoutMs);

@@ -32,6 +32,18 @@ std::string Query(const std::string& name, int32_t score) {
   return "/cgi-bin/gameres.pl?e=" + ScrambleResult(ResultRecord(name, score));
 }
 
+// PostgreSQL older than 12 is refused by name and with the version needed; 12 and
+// newer are taken.
+TEST(PostgresVersion, OlderThanTwelveIsRefusedClearly) {
+  const std::pair<int, std::string> cases[] = {
+      {90624, "PostgreSQL 9.6 is too old: the result server needs PostgreSQL 12 or newer"},
+      {110022, "PostgreSQL 11 is too old: the result server needs PostgreSQL 12 or newer"},
+      {120000, ""},
+      {150004, ""},
+  };
+  for (const auto& [version, refusal] : cases) EXPECT_EQ(PostgresVersionRefusal(version), refusal) << version;
+}
+
 class ServerTest : public TServerFixture {
  protected:
   int64_t Results() { return Server->Store().CountResults(); }
