@@ -91,6 +91,8 @@ add_custom_command(TARGET zelvorn POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAGE_DIR}/index.html ${ZELVORN_SITE_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAGE_DIR}/zelvorn.webmanifest ${ICON_DIR}/icon-192.png
           ${ICON_DIR}/icon-512.png ${ZELVORN_SITE_DIR}/
+  # Emptied first: a track no longer made must not stay behind in the service worker's list.
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZELVORN_SITE_DIR}/music
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZELVORN_GEN_DIR}/music ${ZELVORN_SITE_DIR}/music
   COMMAND ${CMAKE_COMMAND} -DSITE=${ZELVORN_SITE_DIR} -DTEMPLATE=${PAGE_DIR}/sw.js.in
           -P ${CMAKE_SOURCE_DIR}/cmake/ServiceWorker.cmake

@@ -24,6 +24,7 @@
 #include "replay/shelf.h"
 #include "sim/players.h"
 #include "sim/replay.h"
+#include "sim/runs.h"
 #include "sim/simulator.h"
 #include "windows/top10.h"
 
@@ -355,6 +356,19 @@ TEST_F(RecordedGame, ASetsGamesAreWatchedOnTheSetsLevelsAndTheCampaignsOnItsOwn)
   s.Main().UseLevelSet(campaign);
   EXPECT_TRUE(watch(campaignGame));
   EXPECT_TRUE(s.Main().Errors().empty()) << s.Main().Errors().front();
+  // The runner checks the set's game as the game watches it: on the set's levels when
+  // --levels names the set, refused on DATA's levels without it.
+  for (const bool withLevels : {true, false}) {
+    std::vector<std::string> args = {"--data", Data(), "--home", Home(), "--verify", setGame};
+    if (withLevels) args.insert(args.end(), {"--levels", SetDir()});
+    const sim::TCommandLineResult cl = sim::ParseCommandLine(args, Data());
+    ASSERT_EQ(cl.Error, "");
+    const sim::TVerifyResult got = sim::VerifyReplay(ReadReplayFile(setGame), sim::FolderOptions(cl.Line));
+    EXPECT_EQ(got.Ok, withLevels) << got.Message;
+    if (!withLevels) {
+      EXPECT_NE(got.Message.find("recorded on other levels (level 1"), std::string::npos) << got.Message;
+    }
+  }
   // Levels that really differ are still refused: the set's game on the campaign's levels,
   // and on the set once its level 2 was changed.
   for (const bool inSet : {false, true}) {

@@ -3,7 +3,9 @@
 // an installed set replacing only the levels of the folder.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/zstream.h"
+#include "sim/simulator.h"
 
 namespace zv {
 namespace {
@@ -119,6 +122,12 @@ TEST_F(SetArchive, ZipsOfOtherToolsAreReadAndWhatIsNoPartOfTheSetIsLeftOut) {
       {"old/L03.lvl", Level(3)},
       {"scores.sav", Bytes("someone else's table")},
   });
+  // An archive comment holding an end record's signature is no end record.
+  std::vector<uint8_t> commented = zip;
+  const std::string comment = std::string("PK\x05\x06") + std::string(18, '\x01') + " made by hand";
+  commented[commented.size() - 2] = static_cast<uint8_t>(comment.size());
+  commented.insert(commented.end(), comment.begin(), comment.end());
+  EXPECT_EQ(ReadSetArchive(commented, "c.zip").Files.size(), 2u);
   const TSetArchive set = ReadSetArchive(zip, "/uploads/Deep dive!.zip");
   EXPECT_EQ(set.Folder, "Deep dive_");
   EXPECT_EQ(set.Name, "Deep dive_");
@@ -132,6 +141,9 @@ TEST_F(SetArchive, ABadArchiveIsRefusedNamingTheArchiveAndTheFileAtFault) {
   damaged[damaged.size() / 2] ^= 0x55;
   std::vector<uint8_t> cut = Zip({{"L01.lvl", Level(1)}});
   cut.resize(cut.size() - 30);
+  // Five files of 16 MiB of zeros pack to a few KiB each and unpack past what a set may hold.
+  std::vector<TZipEntry> bomb = {{"L01.lvl", Level(1)}};
+  for (int i = 0; i < 5; ++i) bomb.push_back({"pad" + std::to_string(i), std::vector<uint8_t>(kMaxLevelFileBytes)});
   struct TCase {
     const char* What;
     std::vector<uint8_t> Zip;
@@ -150,6 +162,7 @@ TEST_F(SetArchive, ABadArchiveIsRefusedNamingTheArchiveAndTheFileAtFault) {
       {"a compression the game does not read", Zip({{"L01.lvl", Level(1), false, 0, 12}}),
        "up.zip: L01.lvl: stored with a compression the game does not read (method 12)"},
       {"not a level at all", Zip({{"L01.lvl", Bytes("hello")}}), "up.zip: L01.lvl: "},
+      {"more unpacked than a set may hold", Zip(bomb), "up.zip: the archive unpacks to more than a level set may hold"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -175,6 +188,99 @@ TEST_F(SetArchive, InstallingOverASetReplacesItsLevelsAndKeepsItsTable) {
   EXPECT_EQ(Read(dir + "L01.lvl"), newOne);
   EXPECT_FALSE(FileExists(dir + "L03.lvl")) << "a level of the old set would play on after the new one's last";
   EXPECT_EQ(Read(dir + "scores.sav"), Bytes("my table"));
+}
+
+// Fails the file system call numbered At (counting every call but the clean-up's
+// unlinks), as a full disk or a pulled stick would; counts the calls of a run without.
+class TFailingOps : public TFileOps {
+ public:
+  size_t At = 0, Calls = 0;
+  int CreateTemp(std::string& t) override { return Go() ? TFileOps::CreateTemp(t) : -1; }
+  long Write(int fd, const uint8_t* data, size_t size) override { return Go() ? TFileOps::Write(fd, data, size) : -1; }
+  int Sync(int fd) override { return Go() ? TFileOps::Sync(fd) : -1; }
+  int Close(int fd) override { return Go() ? TFileOps::Close(fd) : (TFileOps::Close(fd), -1); }
+  int Link(const std::string& a, const std::string& b) override { return Go() ? TFileOps::Link(a, b) : -1; }
+  int Rename(const std::string& a, const std::string& b) override { return Go() ? TFileOps::Rename(a, b) : -1; }
+  int SyncFolder(const std::string& f) override { return Go() ? TFileOps::SyncFolder(f) : -1; }
+
+ private:
+  bool Go() {
+    if (++Calls != At) return true;
+    errno = ENOSPC;
+    return false;
+  }
+};
+
+// Every file under `root`, by its path below it.
+std::map<std::string, std::vector<uint8_t>> Tree(const std::filesystem::path& root) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    files[std::filesystem::relative(e.path(), root).string()] =
+        e.is_regular_file() ? ReadWholeFile(e.path().string(), 1 << 24) : std::vector<uint8_t>{};
+  return files;
+}
+
+TEST_F(SetArchive, AReplaceThatFailsAtAnyStepLeavesTheOldSetAsItWasAndNoHalfOfTheNewOne) {
+  TLevelBuilder changed(1);
+  changed.Wall(5, 5, wkSolid, 0);
+  const TSetArchive set = ReadSetArchive(
+      Zip({{"Mine/set.txt", Bytes("name = Tight corners\n")}, {"Mine/L01.lvl", changed.Encode()},
+           {"Mine/L02.lvl", Level(2)}}),
+      "x.zip");
+  const auto makeOld = [&] {
+    std::filesystem::remove_all(Temp.Path());
+    const std::string dir = MakeSet("Mine", {{"set.txt", Bytes("name = Old\n")}, {"L01.lvl", Level(1)},
+                                             {"L02.lvl", Level(2)}, {"L03.lvl", Level(3)},
+                                             {"scores.sav", Bytes("my table")}, {".replays.lock", {}}});
+    std::filesystem::create_directories(dir + "replays");
+    WriteFileAtomic(dir + "replays/000001.replay", Bytes("a kept game"));
+    return dir;
+  };
+  // What a whole replace gives: the new levels and set.txt, the set's own files kept.
+  std::string dir = makeOld();
+  auto whole = Tree(Temp.Path());
+  for (const auto& [name, bytes] : set.Files) whole["Mine/" + name] = bytes;
+  whole.erase("Mine/L03.lvl");
+  const auto old = Tree(Temp.Path());
+  TFailingOps count;
+  InstallLevelSet(set, dir, &count);
+  ASSERT_EQ(Tree(Temp.Path()), whole);
+  for (size_t at = 1; at <= count.Calls; ++at) {
+    dir = makeOld();
+    TFailingOps ops;
+    ops.At = at;
+    bool failed = false;
+    try {
+      InstallLevelSet(set, dir, &ops);
+    } catch (const TWriteError& e) {
+      failed = true;
+      EXPECT_NE(std::string(e.what()).find("Mine"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Tree(Temp.Path()), failed ? old : whole) << "failing call " << at << " of " << count.Calls;
+  }
+}
+
+TEST_F(SetArchive, TheQuestionBeforeReplacingASetNamesTheSetAsItsSetTxtDoesElseItsFolder) {
+  const std::string data = Temp / "DATA/";
+  test::CopyPicturePacks(data);
+  WriteFileAtomic(data + "L01.lvl", Level(1));
+  const std::vector<uint8_t> zip = ExportLevelSet(MakeSet("src/Mine", {{"L01.lvl", Level(1)}}));
+  const std::pair<const char*, const char*> cases[] = {{"name = Tight corners\n", "Tight corners"}, {nullptr, "Mine"}};
+  for (const auto& [info, shown] : cases) {
+    std::filesystem::remove_all(Temp / "home");
+    TFiles here = {{"L01.lvl", Level(1)}};
+    if (info) here.push_back({"set.txt", Bytes(info)});
+    MakeSet("home/levels/Mine", here);
+    sim::TSimOptions o;
+    o.DataDir = data;
+    o.HomeDir = Temp / "home/";
+    o.EditFile = "new";
+    sim::TSimulator s(o);
+    s.RunFrame();
+    s.Main().FileChosen("Mine.zip", zip);
+    ASSERT_TRUE(s.Main().ImportAsked()) << shown;
+    EXPECT_EQ(s.Main().ImportQuestion(), std::string("Replace the levels of \"") + shown + "\"?");
+  }
 }
 
 TEST(SetFolderName, OnlyCharactersEveryStoreKeepsAndNeverAPathOrAHiddenName) {

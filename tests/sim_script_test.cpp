@@ -160,6 +160,7 @@ TEST(SimCommandLine, RefusesBadArguments) {
       {"--shot", "5"},      {"--shot", "x:a.png"}, {"--shot", "5:"},    {"--draws", "-1:f"},
       {"--cell", "101,0"},  {"--cell", "0,141"},   {"--cell", "3"},     {"--help=yes"},
       {"--data", ""},       {"--frames", "10", "--shot", "10:a.png"},   {"extra"},
+      {"--levels", "set/"}, {"--levels", ""},     {"--levels", "s/", "--record-game", "g", "--frames", "9", "--bot", "1"},
   };
   for (const auto& args : cases) {
     const TCommandLineResult r = ParseCommandLine(args, "d/");

@@ -782,9 +782,18 @@ void TfmZVMain::FileChosen(const std::string& name, const std::vector<uint8_t>& 
     if (bytes.empty()) throw TDataError(name, "the file is empty or cannot be read");
     // Every level is read before anything is written; a bad file is named and nothing changes.
     PendingImport = std::make_unique<TSetArchive>(ReadSetArchive(bytes, name));
-    if (FolderExists(Paths.HomeDir + "levels/" + PendingImport->Folder)) {
+    const std::string dir = Paths.HomeDir + "levels/" + PendingImport->Folder;
+    if (FolderExists(dir)) {
+      // The set as the player knows it: the name its set.txt gives, else its folder's.
+      std::string shown = PendingImport->Folder;
+      try {
+        shown = ReadLevelSet(dir).Name;
+      } catch (const TDataError&) {
+        // A folder with no levels (yet): its name is all it has.
+      }
       std::string error;
-      ImportAsk = PanelLine("Replace the levels of \"" + PendingImport->Folder + "\"?", true, &error);
+      ImportQuestionText = "Replace the levels of \"" + shown + "\"?";
+      ImportAsk = PanelLine(ImportQuestionText, true, &error);
       if (EditorAskKeys.Height == 0) EditorAskKeys = PanelLine("Enter - yes      Esc - back to the editor", false, &error);
       return;  // the player is asked first
     }

@@ -104,6 +104,7 @@ class TfmZVMain : public TGameParts {
   bool TakesBrowserKeys() const { return AppMode == TAppMode::Edit; }
   // An imported set waits for the player's yes to replace the one of its name.
   bool ImportAsked() const { return PendingImport != nullptr; }
+  const std::string& ImportQuestion() const { return ImportQuestionText; }
   void FocusChanged(bool active);
   // Alt+Enter: the display switches as with F8, and play pauses at once, since the
   // chord's Alt may just have laid a bomb; the first time, a note points to F8.
@@ -280,6 +281,7 @@ class TfmZVMain : public TGameParts {
   void DrawSetKeys();
   std::unique_ptr<TSetArchive> PendingImport;
   TTextMask SetKeys, ImportAsk;
+  std::string ImportQuestionText;
   // The Controls help page shows the default keys; a player's own are listed over it.
   TKeysInForce KeysPage{TBindings::Defaults()};
   std::function<void(TKeptSetting)> SettingChanged;

@@ -57,7 +57,8 @@ std::vector<TLevelSet> FindLevelSets(const std::string& root) {
   std::vector<TLevelSet> sets;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
-    if (!entry.is_directory(ec)) continue;
+    // Hidden folders are no sets: an import being put together is one.
+    if (!entry.is_directory(ec) || entry.path().filename().string().starts_with('.')) continue;
     try {
       sets.push_back(ReadLevelSet(entry.path().string()));
     } catch (const TDataError&) {

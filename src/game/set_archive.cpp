@@ -1,6 +1,8 @@
 #include "game/set_archive.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -109,11 +111,12 @@ TSetArchive ReadSetArchive(std::span<const uint8_t> zip, const std::string& file
   auto fail = [&](const std::string& why) -> void { throw TDataError(fileName, why); };
   if (zip.size() > kMaxSetArchiveBytes)
     fail("the file is larger than a level set may be (" + std::to_string(kMaxSetArchiveBytes >> 20) + " MiB)");
-  // The end record: the last one in the file (a comment of up to 64 KiB may follow it).
+  // The end record: the last one in the file whose comment (up to 64 KiB) runs exactly
+  // to the file's end, so that a signature inside the comment is not taken for it.
   size_t end = SIZE_MAX;
   if (zip.size() >= kEndBytes)
     for (size_t at = zip.size() - kEndBytes + 1; at-- > 0 && zip.size() - at <= kEndBytes + 0xFFFF;)
-      if (GetLe32(&zip[at]) == kEndSig) {
+      if (GetLe32(&zip[at]) == kEndSig && at + kEndBytes + GetLe16(&zip[at + 20]) == zip.size()) {
         end = at;
         break;
       }
@@ -130,6 +133,9 @@ TSetArchive ReadSetArchive(std::span<const uint8_t> zip, const std::string& file
     std::vector<uint8_t> Bytes;
   };
   std::vector<TEntry> found;
+  // Everything unpacked is held until the names are sorted out, so the whole is capped
+  // too: a few KiB of packed zeros, named many times over, would otherwise fill memory.
+  size_t unpacked = 0;
   size_t at = centralAt;
   for (size_t i = 0; i < entries; ++i) {
     if (centralAt + centralSize - at < kCentralBytes || GetLe32(&zip[at]) != kCentralSig)
@@ -149,6 +155,9 @@ TSetArchive ReadSetArchive(std::span<const uint8_t> zip, const std::string& file
     if (method != kStored && method != kDeflated)
       throw TDataError(where, "stored with a compression the game does not read (method " + std::to_string(method) + ")");
     if (size > kMaxLevelFileBytes) throw TDataError(where, "the file is larger than a level may be");
+    unpacked += size;
+    if (unpacked > kMaxSetArchiveBytes)
+      fail("the archive unpacks to more than a level set may hold (" + std::to_string(kMaxSetArchiveBytes >> 20) + " MiB)");
     if (local > centralAt || centralAt - local < kLocalBytes || GetLe32(&zip[local]) != kLocalSig)
       throw TDataError(where, "the archive's entry for the file is damaged");
     const size_t dataAt = local + kLocalBytes + GetLe16(&zip[local + 26]) + GetLe16(&zip[local + 28]);
@@ -212,21 +221,56 @@ TSetArchive ReadSetArchive(std::span<const uint8_t> zip, const std::string& file
   return set;
 }
 
-void InstallLevelSet(const TSetArchive& set, const std::string& folder) {
+void InstallLevelSet(const TSetArchive& set, const std::string& folder, TFileOps* ops) {
+  namespace fs = std::filesystem;
+  TFileOps& io = ops ? *ops : SystemFileOps();
   const std::string dir = WithSlash(folder);
+  const fs::path setPath = fs::path(dir).parent_path();
+  // Hidden, beside the set: no set list shows it, and no set is ever named so.
+  const std::string staging = (setPath.parent_path() / ("." + setPath.filename().string() + ".import")).string();
+  const std::string old = (setPath.parent_path() / ("." + setPath.filename().string() + ".old")).string();
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw TWriteError(dir + ": cannot create the folder: " + ec.message());
-  for (const auto& [name, bytes] : set.Files) WriteFileAtomic(dir + name, bytes);
-  // Levels the new set does not have would play on after its last one.
-  std::vector<std::string> stale;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (SetLevelNumber(name) > 0 &&
-        std::none_of(set.Files.begin(), set.Files.end(), [&](const auto& f) { return f.first == name; }))
-      stale.push_back(dir + name);
+  fs::remove_all(staging, ec);  // a crash's leftover
+  fs::remove_all(old, ec);
+  fs::create_directories(staging, ec);
+  if (ec) throw TWriteError(staging + ": cannot create the folder: " + ec.message());
+  // What the set keeps of its own (its table, its saved game, its kept games): all but
+  // the levels, which the new set replaces whole (a level it does not have would play on
+  // after its last one), and the files the archive brings.
+  std::vector<std::string> kept;
+  const bool replacing = FolderExists(dir);
+  if (replacing)
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (SetLevelNumber(name) > 0 ||
+          std::any_of(set.Files.begin(), set.Files.end(), [&](const auto& f) { return f.first == name; }))
+        continue;
+      kept.push_back(name);
+    }
+  const auto undo = [&](size_t moved) {
+    for (size_t k = 0; k < moved; ++k) io.Rename(staging + "/" + kept[k], dir + kept[k]);
+    fs::remove_all(staging, ec);
+  };
+  size_t moved = 0;
+  try {
+    for (const auto& [name, bytes] : set.Files) WriteFileAtomic(staging + "/" + name, bytes, {.Ops = &io});
+    for (; moved < kept.size(); ++moved)
+      if (io.Rename(dir + kept[moved], staging + "/" + kept[moved]) != 0)
+        throw TWriteError(dir + kept[moved] + ": cannot move it into the new set: " + std::strerror(errno));
+    // The swap: the old folder steps aside, the new one takes its name.
+    if (replacing && io.Rename(setPath.string(), old) != 0)
+      throw TWriteError(dir + ": cannot replace the set: " + std::strerror(errno));
+    if (io.Rename(staging, setPath.string()) != 0) {
+      const std::string why = std::strerror(errno);
+      if (replacing) io.Rename(old, setPath.string());
+      throw TWriteError(dir + ": cannot replace the set: " + why);
+    }
+  } catch (...) {
+    undo(moved);
+    throw;
   }
-  for (const std::string& path : stale) RemoveFile(path);
+  io.SyncFolder(setPath.parent_path().string());
+  fs::remove_all(old, ec);
 }
 
 }  // namespace zv

@@ -13,6 +13,8 @@
 
 namespace zv {
 
+class TFileOps;
+
 // The most a set's archive may be, and hold.
 constexpr size_t kMaxSetArchiveBytes = size_t{64} * 1024 * 1024;
 constexpr size_t kMaxSetLevels = 200;
@@ -37,9 +39,11 @@ TSetArchive ReadSetArchive(std::span<const uint8_t> bytes, const std::string& fi
 // A folder name made of the characters every file system and the browser's storage
 // keep (letters, digits, space, '.', '_', '-'), never empty nor starting with '.'.
 std::string SafeFolderName(const std::string& wanted);
-// Writes the set into `dir` (made when missing), each file atomically; the levels of
-// the folder that the archive does not have are removed, everything else (the set's
-// top ten, its saved game) stays. Throws TWriteError.
-void InstallLevelSet(const TSetArchive& set, const std::string& dir);
+// Writes the set into `dir` whole or not at all: the new levels go into a hidden folder
+// beside it, the set's own files (its top ten, its saved game, its kept games) move
+// over, and the folder is swapped in; the old set's levels are gone, none left over.
+// On any failure the old set stays as it was and the new folder is removed. Throws
+// TWriteError. `ops`: the file system calls (nullptr: the real one).
+void InstallLevelSet(const TSetArchive& set, const std::string& dir, TFileOps* ops = nullptr);
 
 }  // namespace zv

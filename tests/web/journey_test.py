@@ -398,6 +398,13 @@ def main():
                 "the scaling chosen with F9 is not kept"
         suite.check("scaling: integer or fit by the desktop's rule, F9 switches integer, fit and stretch", scaling)
 
+        def music_deadline():
+            # The page fetches the tracks one at a time when the browser is idle (each
+            # waits up to 4 s for that): a guard against a hang that grows with the
+            # number of tracks, not a verdict on how fast a busy machine is.
+            tracks = len(os.listdir(os.path.join(args.site, "music")))
+            return tracks * 8 + 30
+
         def serving():
             # The first visit with an empty cache, then a reload: every game file is
             # then revalidated (304) or taken from the cache; the wasm came compressed;
@@ -410,7 +417,7 @@ def main():
             cdp.wait("Module.zvFirstFrameAt", 60, "the first frame")
             # The music follows the first frame: the visit is whole once it is here.
             all_music = "Module.zvMusicFiles.urls.every((_, k) => Module.zvMusicFiles.state[k] === 2)"
-            cdp.wait(all_music, 60, "every music file")
+            cdp.wait(all_music, music_deadline(), "every music file")
             first = network_log()
             del cdp.events[:]
             cdp.eval("window.zvBeforeReload = true")  # the old page cannot answer the wait below
@@ -422,7 +429,7 @@ def main():
             while not all(n in repeat for n in ("zelvorn.js", "zelvorn.wasm", "zelvorn.data")) and time.time() < end:
                 time.sleep(0.1)
                 repeat = network_log()
-            cdp.wait(all_music, 60, "every music file after the reload")
+            cdp.wait(all_music, music_deadline(), "every music file after the reload")
             time.sleep(0.5)  # and their last bytes counted
             repeat = network_log()
             errors = [e for e in cdp.events if (e["method"] == "Runtime.exceptionThrown") or
@@ -505,8 +512,8 @@ def main():
                 assert len(game) == 7, f"the cache holds the game's files {game}"
                 # The music arrives after the game has started and is kept as it comes.
                 music = sorted("music/" + n for n in os.listdir(os.path.join(site, "music")))
-                cdp.wait("Module.zvMusicFiles.urls.every((_, k) => Module.zvMusicFiles.state[k] === 2)", 60,
-                         "every music file to arrive")
+                cdp.wait("Module.zvMusicFiles.urls.every((_, k) => Module.zvMusicFiles.state[k] === 2)",
+                         music_deadline(), "every music file to arrive")
                 end = time.time() + 30
                 while sorted(n for n in cdp.eval(names) if n.startswith("music/")) != music:
                     assert time.time() < end, f"the cache keeps the music {sorted(cdp.eval(names))}"

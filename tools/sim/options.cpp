@@ -204,6 +204,9 @@ const TOption kOptions[] = {
      "run a replay and compare every checkpoint; reports the first\ncheckpoint that differs and which parts of the "
      "state differ\n(exit status 3)",
      [](TParsed& p, const std::string& o, const std::string& v) { return NonEmpty(p.Line.VerifyFile, o, v); }},
+    {"--levels", "DIR",
+     "with --verify: the level set's folder a game was recorded on, as\nthe game watches a set's kept games on the set's levels",
+     [](TParsed& p, const std::string& o, const std::string& v) { return NonEmpty(p.Line.LevelDir, o, v); }},
     {"--help", nullptr, "this text",
      [](TParsed& p, const std::string&, const std::string&) {
        p.Line.Help = true;
@@ -242,6 +245,7 @@ std::string OptionsHelp(const std::string& defaultDataDir) {
 
 // The options may each be right and still not go together.
 std::string CheckCombination(TCommandLine& c, bool framesGiven) {
+  if (!c.LevelDir.empty() && c.VerifyFile.empty()) return "--levels goes with --verify";
   if (!c.GameFile.empty()) {
     if (!framesGiven || c.PlayLevel != 0 || !c.InputFile.empty() || c.HasSoak || !c.RecordFile.empty() ||
         !c.VerifyFile.empty() || (c.HasBot && c.HasTune))
@@ -322,7 +326,7 @@ Usage:
               [--cell R,C]... [--scramble TEXT] [--result-server URL]
   zelvorn-sim --play LEVEL --frames N [--bot SEED | --soak SEED] [--record FILE]
               [--state FILE] [--trace FILE] [--shot F:FILE.png]... [--draws F:FILE]...
-  zelvorn-sim --verify FILE
+  zelvorn-sim --verify FILE [--levels DIR]
   zelvorn-sim --record-game FILE --frames N [--bot SEED | --tune SEED] [--game-levels N]
 
 Options (each also as --option=VALUE):

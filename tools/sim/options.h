@@ -36,6 +36,7 @@ struct TCommandLine {
   std::vector<TCellRef> Cells;
   std::string RecordFile;  // --record: write the run as a replay
   std::string VerifyFile;  // --verify: run a replay and compare its checkpoints
+  std::string LevelDir;    // --levels: the level set a verified replay was recorded on ("": DATA's levels)
   std::string GameFile;    // --record-game: a whole game from New game, written as a game's replay
   int64_t GameLevels = 0;  // --game-levels: stop at the summary after this many levels (0: the whole game)
   bool HasBot = false;     // --bot SEED: the scripted player makes the input

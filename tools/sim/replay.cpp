@@ -6,6 +6,7 @@
 #include "game/level.h"
 #include "menu/menu.h"
 #include "platform/errors.h"
+#include "sim/runs.h"
 #include "sim/simulator.h"
 
 namespace zv::sim {
@@ -13,6 +14,17 @@ namespace zv::sim {
 TStateDigest DigestState(const TfmZVMain& m) {
   return DigestGame(*m.Game, static_cast<uint8_t>(m.Mode()),
                     m.Menu ? static_cast<uint8_t>(m.Menu->MenuState) : uint8_t{0xFF});
+}
+
+// Declared in runs.h: every kind of run takes these from the command line.
+TSimOptions FolderOptions(const TCommandLine& cl) {
+  TSimOptions options;
+  options.DataDir = cl.DataDir;
+  options.HomeDir = cl.HomeDir;
+  options.NoSoundDevice = cl.NoSoundDevice;
+  options.KeepReplays = cl.KeepReplays;
+  options.LevelDir = cl.LevelDir;
+  return options;
 }
 
 void RestartLevel(TSimulator& sim, int32_t level) { sim.StartPlay(level); }

@@ -5,15 +5,6 @@
 
 namespace zv::sim {
 
-TSimOptions FolderOptions(const TCommandLine& cl) {
-  TSimOptions options;
-  options.DataDir = cl.DataDir;
-  options.HomeDir = cl.HomeDir;
-  options.NoSoundDevice = cl.NoSoundDevice;
-  options.KeepReplays = cl.KeepReplays;
-  return options;
-}
-
 int RunVerify(const TCommandLine& cl) {
   const TReplay replay = ReadReplayFile(cl.VerifyFile);
   const TSimOptions options = FolderOptions(cl);

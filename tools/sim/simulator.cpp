@@ -172,6 +172,7 @@ TSimulator::TSimulator(const TSimOptions& options) : Options(options) {
   services.Paths.HomeDir = WithSlash(options.HomeDir);
   services.Attract = ReadAttractSetting(services.Paths.HomeDir);
   Window = std::make_unique<TfmZVMain>(services);
+  if (!options.LevelDir.empty()) Window->Game->LevelDir = WithSlash(options.LevelDir);
 
   if (options.PlayLevel > 0) StartPlay(options.PlayLevel);
   if (!options.EditFile.empty()) Window->OpenEditor(options.EditFile == "new" ? std::string() : options.EditFile);

@@ -22,6 +22,7 @@ namespace zv::sim {
 struct TSimOptions {
   std::string DataDir;        // with or without the trailing '/'
   std::string HomeDir = ".";  // save.lvl and scores.sav
+  std::string LevelDir;       // the level set played, as the game's set menu picks one ("": DATA's levels)
   int32_t Lag = 1;            // lag count of frames the script does not set
   int32_t PlayLevel = 0;      // 0: start as the real program (intro first)
   std::string EditFile;       // start in the level editor on this file ("new": a new level)

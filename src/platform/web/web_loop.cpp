@@ -119,16 +119,29 @@ EM_JS(void, zv_js_choose_file, (const char* accept, int limit), {
     input.addEventListener('change', () => {
       const file = input.files && input.files[0];
       if (!file) return;
+      // The name first: the game names the file even when its bytes find no room.
+      const nameCopy = () => {
+        const size = lengthBytesUTF8(file.name) + 1;
+        const n = _malloc(size);
+        if (n) stringToUTF8(file.name, n, size);
+        return n;
+      };
       file.slice(0, input.zvLimit + 1).arrayBuffer().then((buffer) => {
         input.value = "";
         const bytes = new Uint8Array(buffer);
-        const p = _malloc(Math.max(1, bytes.length));
+        const n = nameCopy();
+        const p = n ? _malloc(Math.max(1, bytes.length)) : 0;
+        if (!p) {
+          Module['_zv_web_file_failed'](n, 1);
+          return;
+        }
         HEAPU8.set(bytes, p);
-        const size = lengthBytesUTF8(file.name) + 1;
-        const n = _malloc(size);
-        stringToUTF8(file.name, n, size);
         Module['_zv_web_file_chosen'](n, p, bytes.length);
-      }).catch((e) => console.warn('zelvorn: the file cannot be read: ' + e));
+      }, (e) => {
+        input.value = "";
+        console.warn('zelvorn: the file cannot be read: ' + e);
+        Module['_zv_web_file_failed'](nameCopy(), 0);
+      });
     });
   }
   input.accept = UTF8ToString(accept);
@@ -501,6 +514,21 @@ EM_JS(void, zv_js_music_volume, (int music, int sound), {
 // its own kept games "zelvorn:levels/SET/replays/" + name; a shipped set keeps its table,
 // saved game and games in "zelvorn:sets/SET/" and "zelvorn:sets/SET/replays/".
 EM_JS(int, zv_js_storage_available, (), {
+  // The names kept and read back (one rule for both, so that nothing is stored that
+  // would never come back): a plain file name in the folder itself, its kept games, a
+  // set's folder (levels/ for the player's sets, sets/ for the shipped ones') or the
+  // set's kept games; nothing else (no other folder, no way out of the folder). A set's
+  // folder: one name, not hidden, no control character or backslash (code 92).
+  Module.zvStorableName = (name) => {
+    const plain = (n) => /^[A-Za-z0-9._-]+$/.test(n);
+    const inFolder = (n) => plain(n) && n.charAt(0) !== '.';
+    const setFolder = (n) => n.length > 0 && n.charAt(0) !== '.' && ![...n].some((c) => c.charCodeAt(0) < 32 || c.charCodeAt(0) === 92);
+    const parts = name.split('/');
+    const file = parts.pop();
+    return parts.length === 0 ? plain(file)
+      : parts.length === 1 ? parts[0] === 'replays' && inFolder(file)
+      : (parts[0] === 'levels' || parts[0] === 'sets') && setFolder(parts[1]) && (parts.length === 2 || (parts.length === 3 && parts[2] === 'replays')) && inFolder(file);
+  };
   try {
     const s = window.localStorage;
     s.setItem('zelvorn:.probe', '1');
@@ -523,19 +551,9 @@ EM_JS(void, zv_js_storage_restore, (const char* dirName), {
     const key = s.key(i);
     if (!key || !key.startsWith('zelvorn:') || key === 'zelvorn:.probe') continue;
     const name = key.substring(8);
-    // A plain file name in the folder itself, its kept games, a set's folder (levels/ for
-    // the player's sets, sets/ for the shipped ones') or the set's kept games; nothing
-    // else (no other folder, no way out of the folder).
-    const plain = (n) => /^[A-Za-z0-9._-]+$/.test(n);
-    const inFolder = (n) => plain(n) && n.charAt(0) !== '.';
-    // A set's folder: one name, not hidden, no control character or backslash (code 92).
-    const setFolder = (n) => n.length > 0 && n.charAt(0) !== '.' && ![...n].some((c) => c.charCodeAt(0) < 32 || c.charCodeAt(0) === 92);
+    if (!Module.zvStorableName(name)) continue;
     const parts = name.split('/');
-    const file = parts.pop();
-    const ok = parts.length === 0 ? plain(file)
-      : parts.length === 1 ? parts[0] === 'replays' && inFolder(file)
-      : (parts[0] === 'levels' || parts[0] === 'sets') && setFolder(parts[1]) && (parts.length === 2 || (parts.length === 3 && parts[2] === 'replays')) && inFolder(file);
-    if (!ok) continue;
+    parts.pop();
     try {
       let folder = dir;
       for (const part of parts) {
@@ -554,11 +572,17 @@ EM_JS(void, zv_js_storage_restore, (const char* dirName), {
 
 // Drops the stored files that are gone (first, so that their room is free) and writes
 // every file of the folder. Returns 0, or a message (to be freed) saying what could not
-// be kept, starting "full:" when the storage had no room for a file.
+// be kept; when the storage had no room for a file it starts "full:SHORT:GAMES:", SHORT
+// the characters the refused files lacked (their size less what their old copies
+// hold, counting only the files that letting kept games go could make room for) and
+// GAMES the characters all the kept games hold: the most that letting them go frees.
 EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
   const dir = UTF8ToString(dirName);
   let failed = "";
   let full = false;
+  let short = 0;
+  let games = 0;
+  const lacks = [];
   try {
     const s = window.localStorage;
     const filesOf = (sub) => FS.analyzePath(dir + sub).exists
@@ -570,6 +594,7 @@ EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
       : [];
     let names = filesOf("").concat(filesOf('replays/'));
     for (const set of foldersOf('levels/').concat(foldersOf('sets/'))) names = names.concat(filesOf(set), filesOf(set + 'replays/'));
+    names = names.filter(Module.zvStorableName);
     const keep = new Set(names.map((n) => 'zelvorn:' + n));
     const stale = [];
     for (let i = 0; i < s.length; ++i) {
@@ -582,18 +607,32 @@ EM_JS(char*, zv_js_storage_flush, (const char* dirName), {
       let text = "";
       for (let i = 0; i < bytes.length; i += 0x8000)
         text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      const key = 'zelvorn:' + name;
+      const value = btoa(text);
       try {
-        s.setItem('zelvorn:' + name, btoa(text));
+        s.setItem(key, value);
       } catch (e) {
         failed += (failed ? ', ' : "") + name + ' (' + e.name + ')';
-        full = full || e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED';
+        if (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED') {
+          full = true;
+          const old = s.getItem(key);
+          lacks.push(Math.max(1, value.length - (old === null ? -key.length : old.length)));
+        }
       }
     }
+    for (let i = 0; i < s.length; ++i) {
+      const key = s.key(i);
+      if (key && key.startsWith('zelvorn:') && (key.startsWith('zelvorn:replays/') || key.includes('/replays/')))
+        games += key.length + (s.getItem(key) || "").length;
+    }
+    // A file lacking more than all the games hold cannot be helped by letting them go.
+    for (const lack of lacks)
+      if (short + lack <= games) short += lack;
   } catch (e) {
     failed = failed || ("the browser's storage (" + e.name + ")");
   }
   if (!failed) return 0;
-  const text = (full ? "full:" : "") + "cannot keep " + failed + " in the browser's storage";
+  const text = (full ? "full:" + short + ":" + games + ":" : "") + "cannot keep " + failed + " in the browser's storage";
   const size = lengthBytesUTF8(text) + 1;
   const p = _malloc(size);
   stringToUTF8(text, p, size);
@@ -826,12 +865,35 @@ class TWebHttp final : public THttpClient {
 // Notices when the save folder changed (a file written, replaced or removed) by the
 // names, inode numbers, sizes and times of its files: a replacing rename brings a new
 // inode even within the same millisecond.
-std::string FolderSignature(const std::string& dir) {
+// Only the names the browser's storage keeps count (Module.zvStorableName): a file it
+// never stores must not make the page store the folder again. `hiddenOk`: the save
+// folder itself keeps names starting with '.', the other folders do not.
+bool StorableName(const char* n, bool hiddenOk) {
+  if (!*n || (!hiddenOk && *n == '.')) return false;
+  for (; *n; ++n) {
+    const char c = *n;
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'))
+      return false;
+  }
+  return true;
+}
+
+// A level set's folder name as the storage keeps it: not hidden, no control character
+// or backslash.
+bool StorableSetFolder(const char* n) {
+  if (!*n || *n == '.') return false;
+  for (; *n; ++n)
+    if (static_cast<unsigned char>(*n) < 32 || *n == '\\') return false;
+  return true;
+}
+
+std::string FolderSignature(const std::string& dir, bool hiddenOk = false) {
   std::string sig;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return sig;
   while (const dirent* e = ::readdir(d)) {
     if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+    if (!StorableName(e->d_name, hiddenOk)) continue;
     struct stat st {};
     if (::stat((dir + e->d_name).c_str(), &st) != 0) continue;
     sig += e->d_name;
@@ -845,14 +907,14 @@ std::string FolderSignature(const std::string& dir) {
 // The save folder with its kept games, and each level set's files and kept games (the
 // player's sets in levels/, the shipped sets' tables and games in sets/).
 std::string SaveFolderSignature(const std::string& dir) {
-  std::string sig = FolderSignature(dir) + FolderSignature(dir + "replays/");
+  std::string sig = FolderSignature(dir, true) + FolderSignature(dir + "replays/");
   for (const char* sets : {"levels/", "sets/"}) {
     DIR* d = ::opendir((dir + sets).c_str());
     if (!d) continue;
     while (const dirent* e = ::readdir(d)) {
       const std::string set = dir + sets + e->d_name + "/";
       struct stat st {};
-      if (e->d_name[0] == '.' || ::stat(set.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      if (!StorableSetFolder(e->d_name) || ::stat(set.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
       sig += FolderSignature(set) + FolderSignature(set + "replays/");
     }
     ::closedir(d);
@@ -883,32 +945,79 @@ struct TLoop {
     }
   }
 
+  // What one flush could not keep.
+  struct TFlushFault {
+    std::string Message;  // "" when everything was kept
+    bool Full = false;    // the storage had no room
+    long long Short = 0;  // the characters the refused files lacked
+    long long Games = 0;  // the characters all kept games hold
+  };
+  static TFlushFault FlushOnce() {
+    TFlushFault f;
+    f.Message = TakeText(zv_js_storage_flush(kWebHomeDir));
+    constexpr std::string_view kFull = "full:";
+    if (!f.Message.starts_with(kFull)) return f;
+    f.Full = true;
+    const size_t a = f.Message.find(':', kFull.size());
+    const size_t b = a == std::string::npos ? a : f.Message.find(':', a + 1);
+    if (b == std::string::npos) return f;
+    f.Short = std::atoll(f.Message.c_str() + kFull.size());
+    f.Games = std::atoll(f.Message.c_str() + a + 1);
+    f.Message.erase(0, b + 1);
+    return f;
+  }
+
   // Puts the save folder into the browser's storage when it changed.
   void Flush(bool force) {
     const std::string sig = SaveFolderSignature(kWebHomeDir);
     if (!force && sig == SavedSignature) return;
     SavedSignature = sig;
     if (!StorageOk) return;
-    std::string failed = TakeText(zv_js_storage_flush(kWebHomeDir));
+    TFlushFault fault = FlushOnce();
     // Full: the oldest kept games that hold no top-ten entry make room, one at a time,
-    // for the table, the saved game and the rest.
+    // for the table, the saved game and the rest; but only while that can help: none
+    // goes for a file lacking more than all the games together hold (a large imported
+    // set), and letting go stops once the games gone hold what was lacking (with a
+    // margin for the browser's own counting) or a game gone changed nothing.
     int letGo = 0;
-    constexpr std::string_view kFull = "full:";
-    while (failed.starts_with(kFull) && letGo < kMaxLetGo && Target && !Target->LetGoForRoom().empty()) {
+    const long long needed = fault.Short;
+    const long long gamesBefore = fault.Games;
+    const bool hopeless = fault.Full && needed == 0;
+    while (fault.Full && !hopeless && letGo < kMaxLetGo && Target) {
+      const long long freed = gamesBefore - fault.Games;
+      if (freed > needed + needed / 8 + 4096) break;
+      const long long gamesNow = fault.Games;
+      const long long shortNow = fault.Short;
+      if (Target->LetGoForRoom().empty()) break;
       ++letGo;
-      failed = TakeText(zv_js_storage_flush(kWebHomeDir));
+      fault = FlushOnce();
+      // The game gone freed nothing and nothing more was kept: another would not help.
+      if (fault.Full && fault.Games >= gamesNow && fault.Short >= shortNow) break;
     }
     if (letGo > 0) SavedSignature = SaveFolderSignature(kWebHomeDir);
-    if (failed.starts_with(kFull)) failed.erase(0, kFull.size());
-    if (!failed.empty()) {
-      if (!StorageFailureShown) Display.ShowError(failed);
-      StorageFailureShown = true;
-    } else if (letGo > 0) {
-      Display.ShowError("The browser's storage was full: " + std::to_string(letGo) + " of the oldest kept game" +
-                        (letGo == 1 ? " was" : "s were") +
-                        " let go (no top-ten entry's), so that the table, the saved game and the newer games are kept.");
-    }
+    std::string text;
+    if (letGo > 0)
+      text = "The browser's storage was full: " + std::to_string(letGo) + " of the oldest kept game" +
+             (letGo == 1 ? " was" : "s were") + " let go (no top-ten entry's)" +
+             (fault.Message.empty() ? ", so that the table, the saved game and the newer games are kept."
+                                    : ", and the storage is still short: " + fault.Message + ".");
+    else if (!fault.Message.empty() && !StorageFailureShown)
+      text = hopeless ? "The browser's storage is full and letting the kept games go would not make room: " +
+                            fault.Message + "."
+                      : fault.Message;
+    if (!fault.Message.empty()) StorageFailureShown = true;
+    if (!text.empty()) Display.ShowError(text);
   }
+  // Looks for changes in the save folder at most once a second: listing the folders
+  // builds strings and asks the file system, too much for every frame in play. The
+  // page's hiding flushes at once (SaveAll), and so does leaving play.
+  void FlushSoon(double nowMs) {
+    if (nowMs - LastLookMs < kLookEveryMs && nowMs >= LastLookMs) return;
+    LastLookMs = nowMs;
+    Flush(false);
+  }
+  double LastLookMs = 0;
+  static constexpr double kLookEveryMs = 1000;
   // Kept games let go in one flush at the most.
   static constexpr int kMaxLetGo = 200;
   // A message from the page's script (freed here), "" for none.
@@ -962,11 +1071,13 @@ EM_BOOL OnAnimationFrame(double nowMs, void*) {
     const bool running = l.Pump->Active() && timer.Enabled();
     const auto now = static_cast<uint64_t>(nowMs);
     if (running && !l.WasRunning) timer.Restart(now);
+    const bool leftPlay = l.WasRunning && !running;
     l.WasRunning = running;
     if (running)
       if (const int lag = timer.Due(now); lag > 0) l.Frame(lag);
+    if (leftPlay) l.Flush(false);
   }
-  l.Flush(false);
+  l.FlushSoon(nowMs);
   return EM_TRUE;
 }
 
@@ -985,7 +1096,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
   } catch (const std::exception& ex) {
     gLoop->Display.ShowError(ex.what());
   }
-  gLoop->Flush(false);
+  gLoop->FlushSoon(emscripten_get_now());
   return prevent ? EM_TRUE : EM_FALSE;
 }
 
@@ -1120,6 +1231,17 @@ EMSCRIPTEN_KEEPALIVE void zv_web_file_chosen(char* name, uint8_t* bytes, int siz
   }
   std::free(name);
   std::free(bytes);
+}
+
+// A file the player chose could not be handed over: it could not be read (why 0) or
+// the page found no memory for it (why 1). The name is ours, null when it found none.
+EMSCRIPTEN_KEEPALIVE void zv_web_file_failed(char* name, int why) {
+  zv::web::TLoop* l = zv::web::gLoop;
+  const std::string file = name ? "The file " + std::string(name) : std::string("The file");
+  std::free(name);
+  if (l)
+    l->Display.ShowError(file + (why == 1 ? " is too large to open here: the page has no memory left for it."
+                                          : " cannot be read."));
 }
 
 // A request sent with zv_js_http_send is answered (status 0: it failed, error says why).
