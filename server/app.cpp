@@ -254,11 +254,10 @@ void TResultServer::Submit(const THttpRequest& req, THttpResponse& res) {
   }
   const int64_t now = Now();
   const TAddOutcome o = Scores->Add(digits, r.Name, r.Score, now);
-  if (o.Inserted) Recent.Stored(digits, now);
   if (!game) {
     // The browser opened after the game's own F2 request sees the page of its first arrival.
     TAddOutcome shown = o;
-    shown.Inserted = o.Inserted || Recent.StoredWithin(digits, now);
+    shown.Inserted = o.Inserted || now - o.Created <= kRepeatShownAsFirstSeconds;
     Html(res, 200, ResultPage(r.Name, r.Score, shown, Options.BasePath, !Options.WebRoot.empty()));
     return;
   }
@@ -270,23 +269,6 @@ void TResultServer::Submit(const THttpRequest& req, THttpResponse& res) {
   a.Best = o.Best;
   a.Repeat = !o.Inserted;
   Json(res, 200, a);
-}
-
-void TRecentRecords::Stored(const std::string& record, int64_t now) {
-  const std::lock_guard<std::mutex> hold(Lock);
-  while (!Order.empty() && (Order.front().first < now - kSeconds || Order.size() >= kMost)) {
-    const auto it = At.find(Order.front().second);
-    if (it != At.end() && it->second == Order.front().first) At.erase(it);
-    Order.pop_front();
-  }
-  Order.emplace_back(now, record);
-  At[record] = now;
-}
-
-bool TRecentRecords::StoredWithin(const std::string& record, int64_t now) const {
-  const std::lock_guard<std::mutex> hold(Lock);
-  const auto it = At.find(record);
-  return it != At.end() && now - it->second <= kSeconds;
 }
 
 void TResultServer::Send(THttpResponse& res, const THttpAnswer& a) {

@@ -3,12 +3,8 @@
 // games page, the JSON list, the pictures, the browser version, the replays; the rate
 // limit.
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
-#include <utility>
 
 #include "server/http.h"
 #include "server/options.h"
@@ -19,23 +15,12 @@
 
 namespace zv::server {
 
-// The records stored in the last minutes. After F2 the game sends its result itself and
-// then opens the browser at the same address, so the browser's request is the same
-// record once more: within this window it is shown the page of the first arrival, with
-// its rank, not told that the result had been sent before. Kept in memory only (a
-// restarted server says "sent before"), at most kMost records.
-class TRecentRecords {
- public:
-  static constexpr int64_t kSeconds = 600;
-  static constexpr size_t kMost = 10000;
-  void Stored(const std::string& record, int64_t now);
-  bool StoredWithin(const std::string& record, int64_t now) const;
-
- private:
-  mutable std::mutex Lock;
-  std::deque<std::pair<int64_t, std::string>> Order;  // oldest first
-  std::unordered_map<std::string, int64_t> At;
-};
+// After F2 the game sends its result itself and then opens the browser at the same
+// address, so the browser's request is the same record once more: within this many
+// seconds of the record's first arrival (as the database holds it, so whichever
+// instance took it) it is shown the page of that arrival, with its rank, not told that
+// the result had been sent before.
+inline constexpr int64_t kRepeatShownAsFirstSeconds = 600;
 
 class TResultServer {
  public:
@@ -69,7 +54,6 @@ class TResultServer {
   TServerOptions Options;
   std::unique_ptr<TScoreStore> Scores;
   TRateLimiter Limiter;
-  TRecentRecords Recent;
   std::unique_ptr<TReplayChecker> Checking;  // after the store, which it uses
   std::unique_ptr<TReplayService> Replays;
   THttpServer Http;

@@ -9,7 +9,7 @@ namespace zv::server {
 #define ZV_LIBPQ_FUNCTIONS(X)                                                                                       \
   X(PQconnectdb) X(PQstatus) X(PQerrorMessage) X(PQfinish) X(PQreset) X(PQexec) X(PQexecParams) X(PQprepare) \
   X(PQexecPrepared) X(PQresultStatus) X(PQclear) X(PQntuples) X(PQgetvalue) X(PQgetlength) X(PQgetisnull)        \
-  X(PQcmdTuples) X(PQresultErrorField)
+  X(PQcmdTuples) X(PQresultErrorField) X(PQserverVersion)
 
 struct TLibpq {
 #define ZV_LIBPQ_MEMBER(f) decltype(&::f) f = nullptr;

@@ -122,9 +122,10 @@ std::vector<std::vector<std::string>> Migrations(TDialect dialect) {
       // 6: whose claim a replay is under, so that only that checker stores its verdict
       // (one whose claim ran out may still be playing it when another takes it over).
       {"ALTER TABLE replays ADD COLUMN claim BIGINT NOT NULL DEFAULT 0"},
-      // 7: the table's order holds each best's result too, so that the first page and
-      // its proven marks are read from the index alone, not from a row of the table
-      // per line.
+      // 7: the table's order holds each best's result too, so that the first page is
+      // read from the index alone, not from a row of the table per line; its proven
+      // marks still look up the replays of each line's result (their state is not in
+      // this index).
       {"DROP INDEX best_rank", pg ? "CREATE INDEX best_rank ON best (score DESC, created_at, name) INCLUDE (result_id)"
                                   : "CREATE INDEX best_rank ON best (score DESC, created_at, name, result_id)"},
   };

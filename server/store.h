@@ -82,6 +82,7 @@ struct TAddOutcome {
   int64_t Id = 0;
   int32_t Best = 0;  // the name's best score after this result
   int64_t Rank = 0;  // the rank of that best on the all-time table
+  int64_t Created = 0;  // when the stored result arrived (a repeat: its first arrival)
 };
 
 class TScoreStore {
@@ -150,6 +151,11 @@ bool IsPostgresAddress(const std::string& database);
 
 std::unique_ptr<TScoreStore> OpenSqliteStore(const std::string& path, int connections);
 std::unique_ptr<TScoreStore> OpenPostgresStore(const std::string& conninfo, int connections, int statementTimeoutMs = 10000);
+
+// Empty for a PostgreSQL server this store can use (12 or newer: the sessions plan
+// their statements once, with plan_cache_mode), else why it is refused. `version` is
+// the server's server_version_num (90624 is 9.6.24, 110022 is 11.22).
+std::string PostgresVersionRefusal(int version);
 
 // The steps SQLite's engine has run for the stores' statements in this process: the
 // work a query does, for tests that compare queries without timing them.

@@ -34,6 +34,7 @@ namespace sql {
 inline constexpr const char* kInsertResult =
     "INSERT INTO results (record, name, score, created_at) VALUES ($1, $2, $3, $4) ON CONFLICT (record) DO NOTHING";
 inline constexpr const char* kResultOfRecord = "SELECT id FROM results WHERE record = $1";
+inline constexpr const char* kCreatedOfResult = "SELECT created_at FROM results WHERE id = $1";
 inline constexpr const char* kNameOfResult = "SELECT name FROM results WHERE id = $1";
 inline constexpr const char* kDeleteResult = "DELETE FROM results WHERE id = $1";
 inline constexpr const char* kDeleteResultsOfName = "DELETE FROM results WHERE name = $1";
@@ -210,8 +211,10 @@ TAddOutcome AddResult(TDb& db, const TNewResult& r) {
   if (out.Inserted) {
     out.Id = db.LastId();
     out.Best = ImproveBest(db, r.Name, r.Score, r.At, out.Id);
+    out.Created = r.At;
   } else {
     out.Id = db.One(sql::kResultOfRecord, {r.Record}).value_or(0);
+    out.Created = db.One(sql::kCreatedOfResult, {out.Id}).value_or(0);
     out.Best = BestOf(db, r.Name).value_or(r.Score);
   }
   out.Rank = RankOf(db, out.Best);

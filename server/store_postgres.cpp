@@ -76,6 +76,10 @@ class TPg {
       // The address may hold a password: it is not repeated in the message.
       throw TStoreError("cannot connect to PostgreSQL: " + Trim(why), TStoreError::TKind::Unavailable);
     }
+    if (const std::string refused = PostgresVersionRefusal(Libpq().PQserverVersion(Conn)); !refused.empty()) {
+      Libpq().PQfinish(Conn);
+      throw TStoreError(refused);
+    }
     if (first) {
       // One round trip for the settings and the query; when the query fails (a new
       // database: no table yet) the whole text is undone and the settings go alone.
@@ -242,6 +246,19 @@ class TPostgresStore : public TScoreStore {
       o.Id = r.Int(i, 1);
       o.Best = static_cast<int32_t>(r.Int(i, 2));
       o.Rank = r.Int(i, 3);
+      o.Created = batch[static_cast<size_t>(i)].At;
+    }
+    // A repeat's first arrival, in a round trip of its own (a repeat is rare; the
+    // function's answer stays as the migrations made it).
+    std::vector<std::string> repeats;
+    for (const TAddOutcome& o : out)
+      if (!o.Inserted) repeats.push_back(N(o.Id));
+    if (!repeats.empty()) {
+      TResult c = db->Run("SELECT id, created_at FROM results WHERE id = ANY($1::BIGINT[])", {ArrayLiteral(repeats)});
+      std::map<int64_t, int64_t> created;
+      for (int i = 0; i < c.Rows(); ++i) created[c.Int(i, 0)] = c.Int(i, 1);
+      for (TAddOutcome& o : out)
+        if (!o.Inserted) o.Created = created.count(o.Id) ? created[o.Id] : 0;
     }
     return out;
   }
@@ -442,6 +459,13 @@ class TPostgresStore : public TScoreStore {
 };
 
 }  // namespace
+
+std::string PostgresVersionRefusal(int version) {
+  if (version >= 120000) return "";
+  const std::string shown = version >= 100000 ? std::to_string(version / 10000)
+                                              : std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100);
+  return "PostgreSQL " + shown + " is too old: the result server needs PostgreSQL 12 or newer";
+}
 
 std::unique_ptr<TScoreStore> OpenPostgresStore(const std::string& conninfo, int connections, int statementTimeoutMs) {
   return std::make_unique<TPostgresStore>(conninfo, connections < 1 ? 1 : connections, statementTimeoutMs);

@@ -219,12 +219,15 @@ def others_answered(srv, seconds, label):
 def print_figures():
     def pct(sorted_times, p):
         return sorted_times[min(len(sorted_times) - 1, len(sorted_times) * p // 100)]
+    def ratio(value, base):
+        # A base that rounds to 0 ms (a coarse clock) gives no ratio rather than a crash.
+        return "x%.1f" % (value / base) if base > 0 else "x-"
     base = sorted(figures[0][1])
     print("other clients' games page answers (ms), beside '%s' in the same run:" % figures[0][0])
     for label, times in figures:
         t = sorted(times)
-        print("  %-44s %4d answers  p50 %7.2f  p99 %7.2f  | x%.1f, x%.1f" % (
-            label, len(t), pct(t, 50), pct(t, 99), pct(t, 50) / pct(base, 50), pct(t, 99) / pct(base, 99)))
+        print("  %-44s %4d answers  p50 %7.2f  p99 %7.2f  | %s, %s" % (
+            label, len(t), pct(t, 50), pct(t, 99), ratio(pct(t, 50), pct(base, 50)), ratio(pct(t, 99), pct(base, 99))))
 
 
 def idle_and_slow(srv):

@@ -388,6 +388,7 @@ TEST_P(ProvingTest, OnlyTheCheckerHoldingTheClaimStoresItsVerdict) {
   TCheckerOptions o;
   o.Sweep = std::chrono::hours(1);
   o.StaleSeconds = -3600;  // every claim counts as run out: the second takes the first's over
+  o.Threads = 1;  // one replay played at a time by each checker, whatever the default
   TReplayChecker first(
       *store,
       [&](const std::string&, const TReplayInfo&, const std::atomic<bool>&) {

@@ -32,23 +32,36 @@ std::string Query(const std::string& name, int32_t score) {
   return "/cgi-bin/gameres.pl?e=" + ScrambleResult(ResultRecord(name, score));
 }
 
-// A record is remembered for the window after it was stored, and the oldest give way
-// once the memory is full.
-TEST(RecentRecords, AreKeptForTheirWindowAndAtMostSoMany) {
-  TRecentRecords r;
-  r.Stored("a", 1000);
-  EXPECT_TRUE(r.StoredWithin("a", 1000 + TRecentRecords::kSeconds));
-  EXPECT_FALSE(r.StoredWithin("a", 1000 + TRecentRecords::kSeconds + 1));
-  EXPECT_FALSE(r.StoredWithin("b", 1000));
-  for (size_t i = 0; i < TRecentRecords::kMost; ++i) r.Stored("r" + std::to_string(i), 1001);
-  EXPECT_FALSE(r.StoredWithin("a", 1001));
-  EXPECT_TRUE(r.StoredWithin("r0", 1001));
-  EXPECT_TRUE(r.StoredWithin("r" + std::to_string(TRecentRecords::kMost - 1), 1001));
+// PostgreSQL older than 12 is refused by name and with the version needed; 12 and
+// newer are taken.
+TEST(PostgresVersion, OlderThanTwelveIsRefusedClearly) {
+  const std::pair<int, std::string> cases[] = {
+      {90624, "PostgreSQL 9.6 is too old: the result server needs PostgreSQL 12 or newer"},
+      {110022, "PostgreSQL 11 is too old: the result server needs PostgreSQL 12 or newer"},
+      {120000, ""},
+      {150004, ""},
+  };
+  for (const auto& [version, refusal] : cases) EXPECT_EQ(PostgresVersionRefusal(version), refusal) << version;
 }
 
 class ServerTest : public TServerFixture {
  protected:
   int64_t Results() { return Server->Store().CountResults(); }
+  // A statement on the test's database through a connection of the test's own.
+  void Exec(const std::string& statement) {
+    if (GetParam() == "sqlite") {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(Options.Database.c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+      sqlite3_close(db);
+    } else {
+      PGconn* c = PQconnectdb(PostgresAddress());
+      PGresult* r = PQexec(c, statement.c_str());
+      EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << statement << ": " << PQerrorMessage(c);
+      PQclear(r);
+      PQfinish(c);
+    }
+  }
 };
 
 TEST_P(ServerTest, RecordsFromTheGameAreTakenOnceAndRanked) {
@@ -85,10 +98,15 @@ TEST_P(ServerTest, RecordsFromTheGameAreTakenOnceAndRanked) {
   EXPECT_NE(repeat->body.find("Rank <strong id=\"rank\">1</strong>"), std::string::npos);
   EXPECT_EQ(repeat->body.find("sent before"), std::string::npos) << repeat->body;
   EXPECT_EQ(Results(), 5);
-  // Long after (here: a server started again, which remembers no arrival), a repeat is
-  // told that it had been sent before.
+  // The window is the database's: a server started again still shows the first page...
   StopServer();
   StartServer();
+  auto restarted = Get(Query("Ann", 1200));
+  ASSERT_TRUE(restarted);
+  EXPECT_EQ(restarted->body.find("sent before"), std::string::npos) << restarted->body;
+  // ...and once the first arrival is older than the window, a repeat is told that it
+  // had been sent before.
+  Exec("UPDATE results SET created_at = created_at - " + std::to_string(kRepeatShownAsFirstSeconds + 5));
   auto again = Get(Query("Ann", 1200));
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 200);
@@ -100,6 +118,28 @@ TEST_P(ServerTest, RecordsFromTheGameAreTakenOnceAndRanked) {
   ASSERT_TRUE(lower);
   EXPECT_NE(lower->body.find("with your best score, 1200"), std::string::npos);
   EXPECT_EQ(Server->Store().CountNames(), 5);
+}
+
+// Two instances over one database: the game's F2 request taken by one and the browser
+// it opens sent to the other still sees the page of the first arrival.
+TEST_P(ServerTest, TheBrowsersRepeatOnAnotherInstanceSeesTheFirstPage) {
+  StartServer();
+  TResultServer other(Options, OpenStore(Options.Database, Options.Workers));
+  const int otherPort = other.Bind();
+  std::thread runner([&] { other.Run(); });
+  httplib::Client game("127.0.0.1", Port);
+  auto first = game.Get(Query("Ida", 700), {{"Accept", "application/json"}});
+  httplib::Client browser("127.0.0.1", otherPort);
+  auto repeat = browser.Get(Query("Ida", 700));
+  other.Stop();
+  runner.join();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->body, R"({"rank":1,"names":1,"score":700,"best":700,"repeat":false})");
+  ASSERT_TRUE(repeat);
+  EXPECT_EQ(repeat->status, 200);
+  EXPECT_NE(repeat->body.find("Rank <strong id=\"rank\">1</strong>"), std::string::npos) << repeat->body;
+  EXPECT_EQ(repeat->body.find("sent before"), std::string::npos) << repeat->body;
+  EXPECT_EQ(Results(), 1);
 }
 
 // The game's own submission asks for the short answer: the same digits give the same
@@ -371,16 +411,7 @@ TEST_P(ServerTest, TheSchemaIsMigratedOnceAndANewerOneRefused) {
   again.reset();
   // A database written by a newer server: this one refuses it and changes nothing.
   const std::string newer = "INSERT INTO schema_version (version) VALUES (" + std::to_string(LatestSchemaVersion() + 1) + ")";
-  if (GetParam() == "sqlite") {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(Options.Database.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, newer.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-  } else {
-    PGconn* c = PQconnectdb(PostgresAddress());
-    PQclear(PQexec(c, newer.c_str()));
-    PQfinish(c);
-  }
+  Exec(newer);
   try {
     OpenStore(Options.Database, 1);
     ADD_FAILURE() << "a newer schema was opened";
