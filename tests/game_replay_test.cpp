@@ -498,6 +498,9 @@ TEST(GameRecorder, ALevelReadFromNoFileStopsTheRecordingAndSaysSo) {
   f.Game->NewGame();
   recorder.Begin(*f.Game, false);
   EXPECT_TRUE(recorder.Frame(*f.Game, f.dxi, 1));
+  // A level asked for and not found (a continue naming it) is no file's level either.
+  f.Game->LoadLevel(2);
+  EXPECT_EQ(f.Game->LevelFileRead.Size, 0u);
   EXPECT_TRUE(recorder.Recording());
   EXPECT_TRUE(recorder.Problem().empty());
 }

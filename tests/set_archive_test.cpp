@@ -260,6 +260,38 @@ TEST_F(SetArchive, AReplaceThatFailsAtAnyStepLeavesTheOldSetAsItWasAndNoHalfOfTh
   }
 }
 
+// A replace cut off between its two renames (the set's folder gone, the old copy and
+// the whole new one hidden beside it) is finished by the next look at the sets or the
+// next import, never swept away as a leftover with the set's table and games in it.
+TEST_F(SetArchive, AReplaceCutOffBetweenItsRenamesIsFinishedNotLost) {
+  struct TCase {
+    const char* What;
+    bool NewOneWhole;  // the new set beside the old one
+    bool ByImport;     // finished by the next import, else by the next set list
+  };
+  const TCase cases[] = {{"the new set there, next list", true, false},
+                         {"only the old copy, next list", false, false},
+                         {"the new set there, next import", true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove_all(Temp.Path());
+    const std::string dir = MakeSet("Mine", {{"L01.lvl", Level(1)}, {"scores.sav", Bytes("old table")}});
+    const std::string root = Temp / "";
+    std::filesystem::rename(root + "Mine", root + ".Mine.old");
+    if (c.NewOneWhole) MakeSet(".Mine.import", {{"L01.lvl", Level(1)}, {"L02.lvl", Level(2)}, {"scores.sav", Bytes("my table")}});
+    if (c.ByImport) {
+      InstallLevelSet(ReadSetArchive(Zip({{"Mine/L01.lvl", Level(1)}, {"Mine/L02.lvl", Level(2)}, {"Mine/L03.lvl", Level(3)}}), "x.zip"), dir);
+      EXPECT_TRUE(FileExists(dir + "L03.lvl"));
+    } else {
+      const std::vector<TLevelSet> sets = FindLevelSets(root);
+      ASSERT_EQ(sets.size(), 1u);
+      EXPECT_EQ(sets[0].Name, "Mine");
+      EXPECT_EQ(FileExists(dir + "L02.lvl"), c.NewOneWhole);
+    }
+    EXPECT_EQ(Read(dir + "scores.sav"), Bytes(c.NewOneWhole ? "my table" : "old table"));
+  }
+}
+
 TEST_F(SetArchive, TheQuestionBeforeReplacingASetNamesTheSetAsItsSetTxtDoesElseItsFolder) {
   const std::string data = Temp / "DATA/";
   test::CopyPicturePacks(data);

@@ -96,7 +96,12 @@ void TGame::NewGame() {
 
 void TGame::LoadLevel(int32_t n) {
   const std::string fileName = LevelFileName(n);
-  if (n > kLastLevelNo || !FileExists(fileName)) return;
+  // A level not loaded leaves no mark: a continue that names it goes on with its number
+  // over the level before, which a replay must never name by that level's file.
+  if (n > kLastLevelNo || !FileExists(fileName)) {
+    LevelFileRead = {};
+    return;
+  }
   // Everything is read and checked before anything changes: a bad level file or
   // background pack leaves the level, the roster and the game as they were.
   const std::vector<uint8_t> bytes = ReadWholeFile(fileName, kMaxLevelFileBytes);
@@ -105,6 +110,7 @@ void TGame::LoadLevel(int32_t n) {
     // A file that carries another number: the level stays, as does its number.
     LevelDone = false;
     Rand.RandSeed = static_cast<uint32_t>(n) * static_cast<uint32_t>(n);
+    LevelFileRead = {};
     return;
   }
   const TLevelFileMark mark{Fnv1a64(bytes), bytes.size()};

@@ -1,6 +1,7 @@
 #include "game/level_sets.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -53,9 +54,32 @@ TLevelSet ReadLevelSet(const std::string& folder) {
   return set;
 }
 
+TReplaceFolders ReplaceFoldersOf(const std::string& dir) {
+  const std::filesystem::path setPath = std::filesystem::path(WithSlash(dir)).parent_path();
+  const std::filesystem::path besides = setPath.parent_path();
+  const std::string name = setPath.filename().string();
+  return {(besides / ("." + name + ".import")).string(), (besides / ("." + name + ".old")).string()};
+}
+
+void FinishInterruptedReplace(const std::string& dir) {
+  const std::string setFolder = std::filesystem::path(WithSlash(dir)).parent_path().string();
+  const TReplaceFolders f = ReplaceFoldersOf(dir);
+  if (FolderExists(setFolder) || !FolderExists(f.Old)) return;
+  // The old copy steps aside only once the new set is whole (levels, and the table,
+  // continue file and games moved across), so the new one wins where it is there.
+  if (FolderExists(f.Staging) && std::rename(f.Staging.c_str(), setFolder.c_str()) == 0) return;
+  std::rename(f.Old.c_str(), setFolder.c_str());
+}
+
 std::vector<TLevelSet> FindLevelSets(const std::string& root) {
   std::vector<TLevelSet> sets;
   std::error_code ec;
+  // A set whose replace was cut off shows again, finished.
+  for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 5 && name.starts_with('.') && name.ends_with(".old"))
+      FinishInterruptedReplace((entry.path().parent_path() / name.substr(1, name.size() - 5)).string());
+  }
   for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
     // Hidden folders are no sets: an import being put together is one.
     if (!entry.is_directory(ec) || entry.path().filename().string().starts_with('.')) continue;

@@ -35,6 +35,16 @@ std::vector<TLevelSet> FindLevelSets(const std::string& root);
 // campaign, sets/NAME/ in it for a set shipped in `dataDir`/sets/NAME/, else the set's
 // own folder. Every folder given ends in '/'.
 std::string LevelSetHome(const TLevelSet& set, const std::string& playerHome, const std::string& dataDir);
+// The hidden folders beside the set in `dir` that a replace of it uses: the new set
+// being put together, and the old one once it has stepped aside.
+struct TReplaceFolders {
+  std::string Staging, Old;
+};
+TReplaceFolders ReplaceFoldersOf(const std::string& dir);
+// Finishes a replace of the set in `dir` that was cut off between its two renames (the
+// set's folder gone, its old copy beside it): the new set, whole by then, takes the
+// folder, else the old one steps back. Does nothing when the set's folder is there.
+void FinishInterruptedReplace(const std::string& dir);
 // Writes set.txt atomically. Throws TWriteError.
 void WriteSetInfo(const std::string& dir, const std::string& name, const std::string& author);
 

@@ -226,11 +226,14 @@ void InstallLevelSet(const TSetArchive& set, const std::string& folder, TFileOps
   TFileOps& io = ops ? *ops : SystemFileOps();
   const std::string dir = WithSlash(folder);
   const fs::path setPath = fs::path(dir).parent_path();
-  // Hidden, beside the set: no set list shows it, and no set is ever named so.
-  const std::string staging = (setPath.parent_path() / ("." + setPath.filename().string() + ".import")).string();
-  const std::string old = (setPath.parent_path() / ("." + setPath.filename().string() + ".old")).string();
+  // Hidden, beside the set: no set list shows them, and no set is ever named so.
+  const TReplaceFolders folders = ReplaceFoldersOf(dir);
+  const std::string &staging = folders.Staging, &old = folders.Old;
   std::error_code ec;
-  fs::remove_all(staging, ec);  // a crash's leftover
+  // A replace cut off between its renames is finished first; what is left beside the
+  // set after that is a crash's leftover, never the set's only copy.
+  FinishInterruptedReplace(dir);
+  fs::remove_all(staging, ec);
   fs::remove_all(old, ec);
   fs::create_directories(staging, ec);
   if (ec) throw TWriteError(staging + ": cannot create the folder: " + ec.message());
@@ -239,7 +242,7 @@ void InstallLevelSet(const TSetArchive& set, const std::string& folder, TFileOps
   // after its last one), and the files the archive brings.
   std::vector<std::string> kept;
   const bool replacing = FolderExists(dir);
-  if (replacing)
+  if (replacing) {
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
       const std::string name = entry.path().filename().string();
       if (SetLevelNumber(name) > 0 ||
@@ -247,9 +250,18 @@ void InstallLevelSet(const TSetArchive& set, const std::string& folder, TFileOps
         continue;
       kept.push_back(name);
     }
+    // A set that cannot be listed would lose its table and games in the swap.
+    if (ec) {
+      fs::remove_all(staging, ec);
+      throw TWriteError(dir + ": cannot list the set's files: " + ec.message());
+    }
+  }
+  // Everything moved across goes back; the new folder goes only once nothing of the
+  // set's own is left in it.
   const auto undo = [&](size_t moved) {
-    for (size_t k = 0; k < moved; ++k) io.Rename(staging + "/" + kept[k], dir + kept[k]);
-    fs::remove_all(staging, ec);
+    bool back = true;
+    for (size_t k = 0; k < moved; ++k) back = io.Rename(staging + "/" + kept[k], dir + kept[k]) == 0 && back;
+    if (back) fs::remove_all(staging, ec);
   };
   size_t moved = 0;
   try {

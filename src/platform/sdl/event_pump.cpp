@@ -171,6 +171,7 @@ void TEventPump::FileDropped(const char* path) {
     uint8_t chunk[1 << 16];
     for (size_t n; bytes.size() <= kMost && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
       bytes.insert(bytes.end(), chunk, chunk + n);
+    if (std::ferror(f)) bytes.clear();  // a read cut off is unreadable, not a damaged archive
     std::fclose(f);
   }
   const std::string full = path;
