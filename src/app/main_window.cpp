@@ -154,16 +154,18 @@ void TfmZVMain::ModalEvent(F&& event) {
   }
 }
 
-void TfmZVMain::RepeatPadDirections() {
-  // About the pace of a held key: half a second, then some seven steps a second.
+void TfmZVMain::RepeatPadDirections(int32_t lagCount) {
+  // About the pace of a held key: half a second, then some seven steps a second, counted
+  // in the frames that the timer says have passed, so a late machine keeps the pace.
   constexpr int32_t kPause = 15, kEvery = 4;
   constexpr uint8_t kArrows[4] = {vkUp, vkDown, vkLeft, vkRight};
+  const auto steps = [](int32_t held) { return held < kPause ? 0 : (held - kPause) / kEvery + 1; };
   for (size_t d = 0; d < PadHeld.size(); ++d) {
     const bool held = Modal && Modal->RepeatsHeldDirections() && !Problems.Open() &&
                       dxi.PadState(static_cast<TInputState>(isUp + d));
-    PadHeld[d] = held ? PadHeld[d] + 1 : 0;
-    if (held && PadHeld[d] >= kPause && (PadHeld[d] - kPause) % kEvery == 0)
-      ModalEvent([&](TModalWindow& w) { w.KeyDown(kArrows[d]); });
+    const int32_t before = PadHeld[d];
+    PadHeld[d] = held ? before + std::max(lagCount, 1) : 0;
+    if (held && steps(PadHeld[d]) > steps(before)) ModalEvent([&](TModalWindow& w) { w.KeyDown(kArrows[d]); });
   }
 }
 
@@ -177,6 +179,7 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
     if (Watch && !Problems.Open()) {
       // A replay or the demo over everything; the menu and any paused game wait.
       watching = true;
+      PadHeld = {};  // a direction held through a watched game starts its pause afresh
       Watch->Frame();
       const int32_t level = Watch->Play().Game().LevelNo;
       if (Watch->Done()) EndWatch();
@@ -187,7 +190,7 @@ void TfmZVMain::dxtTimer(int32_t lagCount) {
       return;
     }
     CountIdle(lagCount);  // may start the title demo
-    RepeatPadDirections();
+    RepeatPadDirections(lagCount);
     // Play waits while a problem is shown, as it did behind the system's message box.
     if (AppMode == TAppMode::Menu)
       MenuFrame();

@@ -225,7 +225,7 @@ class TfmZVMain : public TGameParts {
   void StartDemo();
   // A pad direction held over a window that repeats held keys (the top ten) repeats its
   // arrow key there after a pause, as a held key does: the doors raise it only once.
-  void RepeatPadDirections();
+  void RepeatPadDirections(int32_t lagCount);
   // Passes one event to the open modal window and lets the window go once it closed.
   template <class F>
   void ModalEvent(F&& event);

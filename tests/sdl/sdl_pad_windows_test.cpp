@@ -206,6 +206,22 @@ TEST_F(SdlPadWindowsTest, ThePadMovesTheTopTensHighlightAsTheArrowsDo) {
   for (int f = 0; f < 30; ++f) Main->dxtTimer(1);
   EXPECT_EQ(held, (std::vector<int32_t>{2, 3, 3, 8, 0, 2}));
   EXPECT_EQ(w->Selected(), 2);
+
+  // A late machine keeps the pace: 24 frames held walk as far whether the timer calls
+  // once a frame or once every two frames.
+  std::vector<int32_t> after;
+  for (const int32_t lag : {1, 2}) {
+    Press(SDL_CONTROLLER_BUTTON_START);
+    w = open();
+    SDL_JoystickSetVirtualButton(Joy, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+    Drain();
+    for (int f = 0; f < 24; f += lag) Main->dxtTimer(lag);
+    SDL_JoystickSetVirtualButton(Joy, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0);
+    Drain();
+    Main->dxtTimer(1);
+    after.push_back(w->Selected());
+  }
+  EXPECT_EQ(after[1], after[0]);
 }
 
 // The name window picks one letter a push, however long the d-pad is held.
