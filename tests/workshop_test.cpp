@@ -150,7 +150,13 @@ TEST(RecipeTest, AFaultIsRefusedWithItsRecipeAndLine) {
     const char* Text;
     const char* Says;
   };
+  // A room laid by the layout: a fault inside it is told at the room's own line.
+  std::string room = "level 1\nroom A\n";
+  for (int r = 0; r < 10; ++r) room += r == 1 ? "|      ?       |\n" : "|              |\n";
+  room += "layout\n";
+  for (int r = 0; r < 10; ++r) room += r == 0 ? "|A---------|\n" : "|----------|\n";
   const TCase cases[] = {
+      {room.c_str(), "line 4: unknown glyph '?'"},
       {"title no number\n", "no 'level N' line"},
       {"level 100\n", "line 1: 100 is outside 1 to 99"},
       {"level 1\nscreen 3\n|###|\n", "line 3: a row of 3 cells where 14 belong"},

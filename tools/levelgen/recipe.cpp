@@ -304,7 +304,7 @@ class TParser {
       MonsterBlocks(m);
       Monsters[w[1]] = m;
     } else if (d == "room" && w.size() == 2 && w[1].size() == 1) {
-      RoomDefs[w[1][0]] = Rows(at, kScreenRows, kScreenCols);
+      RoomDefs[w[1][0]] = {at + 1, Rows(at, kScreenRows, kScreenCols)};
     } else if (d == "layout" && w.size() == 1) {
       const std::vector<std::string> rows = Rows(at, 10, 10);
       for (int32_t s = 0; s < 100; ++s) {
@@ -312,7 +312,8 @@ class TParser {
         if (room == '-') continue;
         const auto it = RoomDefs.find(room);
         if (it == RoomDefs.end()) Fail(at + 1 + static_cast<size_t>(s / 10), "no room '" + std::string(1, room) + "' defined above");
-        Drawings.push_back({(s / 10) * kScreenRows, (s % 10) * kScreenCols, at + 1 + static_cast<size_t>(s / 10), it->second});
+        // Drawn where the layout puts it, its faults told at the room's own lines.
+        Drawings.push_back({(s / 10) * kScreenRows, (s % 10) * kScreenCols, it->second.Line, it->second.Rows});
       }
     } else if (d == "screen" && w.size() == 2) {
       const int32_t s = Int(at, w[1], 0, 99);
@@ -334,7 +335,11 @@ class TParser {
   char FillGlyph = '#';
   size_t FillLine = 0;
   std::map<char, TGlyph> Glyphs;
-  std::map<char, std::vector<std::string>> RoomDefs;
+  struct TRoomDef {
+    size_t Line = 0;  // index of its first row
+    std::vector<std::string> Rows;
+  };
+  std::map<char, TRoomDef> RoomDefs;
   std::map<std::string, TMonsterDef> Monsters;
   std::vector<TDrawing> Drawings;
   std::map<int32_t, std::string> Homes;  // cell index -> monster name
